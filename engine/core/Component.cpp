@@ -1,0 +1,42 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return owner_->transform(); }
+World& Component::world() const { return owner_->world(); }
+const std::string& Component::name() const { return owner_->name(); }
+const std::string& Component::tag() const { return owner_->tag(); }
+
+const std::string& Component::TypeName() const {
+  static const std::string unknown = "(unregistered component)";
+  return type_ ? type_->name : unknown;
+}
+
+void Component::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  world().NotifyEnabledChanged(*this, on);
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && owner_->activeInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  if (!owner_->activeInHierarchy() || destroyed_) {
+    Log::Warning("Routine not started: " + owner_->Path() + " is inactive");
+    return 0;
+  }
+  return world().routines().Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) { world().routines().Stop(handle); }
+void Component::StopAllRoutines() { world().routines().StopAll(this); }
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+// A behaviour attached to a scene object. The world calls the hooks in its
+// frame order; see World::Frame.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Collision.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class FieldVisitor;
+class SceneObject;
+class Transform;
+class World;
+struct ComponentType;
+
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  // Lifecycle, in the order the world calls them.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics reports, dispatched after each fixed step.
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnTriggerEnter2D(Collider2D&) {}
+  virtual void OnTriggerExit2D(Collider2D&) {}
+
+  // The saved and scene-settable fields, declared once.
+  virtual void Fields(FieldVisitor&) {}
+
+  SceneObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  World& world() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(const std::string& t) const { return tag() == t; }
+  const ComponentType* type() const { return type_; }
+  const std::string& TypeName() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+  // Timed sequences owned by this component; they end with its object.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  template <class T>
+  T* GetComponent() const;
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  friend class SceneLoader;
+  SceneObject* owner_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableSent_ = false;  // OnEnable delivered and not yet OnDisable
+  bool destroyed_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+}  // namespace engine

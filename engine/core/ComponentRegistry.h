@@ -1,0 +1,38 @@
+#pragma once
+// Component types by name, for scene files and copies. Each module
+// registers its types explicitly (RegisterCoreComponents and the like), so
+// nothing depends on static initialisers surviving the linker.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+class Component;
+
+struct ComponentType {
+  std::string name;
+  std::type_index type;
+  std::function<std::unique_ptr<Component>()> create;
+};
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& Global();
+
+  template <class T>
+  void Add(std::string name) {
+    Add(ComponentType{std::move(name), typeid(T), [] { return std::make_unique<T>(); }});
+  }
+  void Add(ComponentType type);
+  const ComponentType* Find(std::string_view name) const;
+  const ComponentType* Find(std::type_index type) const;
+
+ private:
+  std::vector<std::unique_ptr<ComponentType>> types_;
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "engine/core/DataAsset.h"
+
+#include "engine/core/FieldIO.h"
+
+namespace engine {
+
+const std::string& DataAsset::TypeName() const {
+  static const std::string unknown = "(unregistered asset)";
+  const DataAssetType* t = DataAssetRegistry::Global().Find(typeid(*this));
+  return t ? t->name : unknown;
+}
+
+std::string DataAsset::ToJson() {
+  NoRefContext ctx;
+  JsonFieldWriter w(ctx);
+  Fields(w);
+  return w.Result().dump();
+}
+
+void DataAsset::FromJson(std::string_view text) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw ContentError(name_ + ": not valid JSON (" + e.what() + ")");
+  }
+  if (!j.is_object()) throw ContentError(name_ + ": the JSON form of an asset is one object");
+  NoRefContext ctx;
+  JsonFieldReader r(j, ctx);
+  try {
+    Fields(r);
+  } catch (const FieldError& e) {
+    throw ContentError(name_ + ": " + e.what());
+  }
+}
+
+DataAssetRegistry& DataAssetRegistry::Global() {
+  static DataAssetRegistry registry;
+  return registry;
+}
+
+void DataAssetRegistry::Add(DataAssetType type) {
+  for (auto& t : types_)
+    if (t->name == type.name || t->type == type.type) {
+      *t = std::move(type);
+      return;
+    }
+  types_.push_back(std::make_unique<DataAssetType>(std::move(type)));
+}
+
+const DataAssetType* DataAssetRegistry::Find(std::string_view name) const {
+  for (auto& t : types_)
+    if (t->name == name) return t.get();
+  return nullptr;
+}
+
+const DataAssetType* DataAssetRegistry::Find(std::type_index type) const {
+  for (auto& t : types_)
+    if (t->type == type) return t.get();
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+#pragma once
+// Field declarations: a component (or data asset) lists its fields once in
+// Fields(FieldVisitor&); the same list serves scene loading, copying and the
+// data-asset JSON form. FieldTraits<T> says how one type reads and writes;
+// other modules add their own specialisations.
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/ContentError.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+class SceneObject;
+
+// Finds, on a resolved object, what a reference points at.
+using RefFinder = Object* (*)(SceneObject&);
+
+class FieldContext {
+ public:
+  virtual ~FieldContext() = default;
+  // A reference is read now and resolved once the whole file is built.
+  virtual void ReadRef(const Json& j, RefBase& ref, RefFinder finder, const char* typeName) = 0;
+  virtual Json WriteRef(const RefBase& ref) = 0;
+};
+
+[[noreturn]] inline void FieldFail(const std::string& what) { throw FieldError(what); }
+
+template <class T, class Enable = void>
+struct FieldTraits;  // specialise: static void Read(const Json&, T&, FieldContext&); static Json Write(const T&, FieldContext&);
+
+struct FieldAccess {
+  virtual ~FieldAccess() = default;
+  virtual void Read(const Json& j, FieldContext& ctx) = 0;
+  virtual Json Write(FieldContext& ctx) const = 0;
+};
+
+template <class T>
+struct FieldAccessOf final : FieldAccess {
+  explicit FieldAccessOf(T& v) : value(v) {}
+  void Read(const Json& j, FieldContext& ctx) override { FieldTraits<T>::Read(j, value, ctx); }
+  Json Write(FieldContext& ctx) const override { return FieldTraits<T>::Write(value, ctx); }
+  T& value;
+};
+
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  template <class T>
+  void operator()(const char* name, T& value) {
+    FieldAccessOf<T> access(value);
+    Visit(name, access);
+  }
+
+ protected:
+  virtual void Visit(const char* name, FieldAccess& access) = 0;
+};
+
+// ---- traits for the common types ----
+
+template <>
+struct FieldTraits<bool> {
+  static void Read(const Json& j, bool& v, FieldContext&) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else if (j.is_number_integer()) v = j.get<long long>() != 0;
+    else FieldFail("expected true or false, got " + j.dump());
+  }
+  static Json Write(const bool& v, FieldContext&) { return v; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static void Read(const Json& j, T& v, FieldContext&) {
+    if (!j.is_number_integer()) FieldFail("expected a whole number, got " + j.dump());
+    v = j.get<T>();
+  }
+  static Json Write(const T& v, FieldContext&) { return v; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static void Read(const Json& j, T& v, FieldContext&) {
+    if (!j.is_number()) FieldFail("expected a number, got " + j.dump());
+    v = j.get<T>();
+  }
+  static Json Write(const T& v, FieldContext&) { return v; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static void Read(const Json& j, T& v, FieldContext&) {
+    if (!j.is_number_integer()) FieldFail("expected a whole number, got " + j.dump());
+    v = static_cast<T>(j.get<int>());
+  }
+  static Json Write(const T& v, FieldContext&) { return static_cast<int>(v); }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static void Read(const Json& j, std::string& v, FieldContext&) {
+    if (!j.is_string()) FieldFail("expected a text, got " + j.dump());
+    v = j.get<std::string>();
+  }
+  static Json Write(const std::string& v, FieldContext&) { return v; }
+};
+
+namespace detail {
+template <int N>
+std::array<float, N> ReadFloats(const Json& j, const char* what) {
+  if (!j.is_array() || j.size() != N)
+    FieldFail(std::string("expected ") + what + " of " + std::to_string(N) + " numbers, got " + j.dump());
+  std::array<float, N> out{};
+  for (int i = 0; i < N; ++i) {
+    if (!j[i].is_number()) FieldFail(std::string("expected ") + what + " of numbers, got " + j.dump());
+    out[i] = j[i].get<float>();
+  }
+  return out;
+}
+}  // namespace detail
+
+template <>
+struct FieldTraits<vec2> {
+  static void Read(const Json& j, vec2& v, FieldContext&) {
+    auto a = detail::ReadFloats<2>(j, "a vector");
+    v = {a[0], a[1]};
+  }
+  static Json Write(const vec2& v, FieldContext&) { return Json::array({v.x, v.y}); }
+};
+
+template <>
+struct FieldTraits<vec3> {
+  static void Read(const Json& j, vec3& v, FieldContext&) {
+    auto a = detail::ReadFloats<3>(j, "a vector");
+    v = {a[0], a[1], a[2]};
+  }
+  static Json Write(const vec3& v, FieldContext&) { return Json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct FieldTraits<vec4> {
+  static void Read(const Json& j, vec4& v, FieldContext&) {
+    auto a = detail::ReadFloats<4>(j, "a vector");
+    v = {a[0], a[1], a[2], a[3]};
+  }
+  static Json Write(const vec4& v, FieldContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+
+// Three numbers are Euler degrees; four are a quaternion x, y, z, w.
+template <>
+struct FieldTraits<quat> {
+  static void Read(const Json& j, quat& v, FieldContext&) {
+    if (j.is_array() && j.size() == 3) {
+      auto a = detail::ReadFloats<3>(j, "Euler angles");
+      v = Euler(a[0], a[1], a[2]);
+    } else {
+      auto a = detail::ReadFloats<4>(j, "a rotation");
+      v = glm::normalize(quat(a[3], a[0], a[1], a[2]));
+    }
+  }
+  static Json Write(const quat& v, FieldContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+};
+
+// A colour is [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldTraits<Color> {
+  static void Read(const Json& j, Color& c, FieldContext&);
+  static Json Write(const Color& c, FieldContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static void Read(const Json& j, std::vector<T>& v, FieldContext& ctx) {
+    if (!j.is_array()) FieldFail("expected a list, got " + j.dump());
+    std::vector<T> out(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        FieldTraits<T>::Read(j[i], out[i], ctx);
+      } catch (const FieldError& e) {
+        FieldFail("item " + std::to_string(i) + ": " + e.what());
+      }
+    }
+    v = std::move(out);
+  }
+  static Json Write(const std::vector<T>& v, FieldContext& ctx) {
+    Json out = Json::array();
+    for (const auto& x : v) out.push_back(FieldTraits<T>::Write(x, ctx));
+    return out;
+  }
+};
+
+// A reference to an object, or to a component found on it: see SceneLoader
+// for the written forms (a path, "#id", or null).
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static Object* Find(SceneObject& o);
+  static void Read(const Json& j, Ref<T>& v, FieldContext& ctx) { ctx.ReadRef(j, v, &Find, RefTypeName()); }
+  static Json Write(const Ref<T>& v, FieldContext& ctx) { return ctx.WriteRef(v); }
+  static const char* RefTypeName();
+};
+
+}  // namespace engine
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+template <class T>
+Object* FieldTraits<Ref<T>>::Find(SceneObject& o) {
+  if constexpr (std::is_same_v<T, SceneObject>) return &o;
+  else return o.GetComponent<T>();
+}
+template <class T>
+const char* FieldTraits<Ref<T>>::RefTypeName() {
+  if constexpr (std::is_same_v<T, SceneObject>) return "object";
+  else return "component";
+}
+}  // namespace engine

@@ -1,0 +1,439 @@
+#include "engine/core/SceneLoader.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldIO.h"
+#include "engine/core/Paths.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+const std::set<std::string> kObjectKeys = {"name", "tag",        "layer",    "active",  "id",
+                                           "transform", "template", "components", "children"};
+const std::set<std::string> kComponentKeys = {"type", "enabled"};
+constexpr int kMaxTemplateDepth = 16;
+}  // namespace
+
+// One load: objects are built first, references resolved after, and only
+// then does anything wake, so Awake sees a complete tree.
+struct SceneLoader::Build final : FieldContext {
+  struct Scope {
+    SceneObject* root = nullptr;        // null: the scene's roots
+    std::vector<SceneObject*>* roots = nullptr;
+  };
+  struct Pending {
+    RefBase* ref;
+    Json value;
+    RefFinder finder;
+    const char* typeName;
+    std::string where;
+    Scope scope;
+  };
+
+  World& world;
+  std::string file;
+  std::vector<SceneObject*> created;  // preorder
+  std::vector<SceneObject*> roots;
+  std::map<std::string, SceneObject*> ids;
+  std::vector<Pending> pending;
+  const std::vector<RefBase>* external = nullptr;
+  std::string where;
+  Scope scope;
+
+  Build(World& w, std::string f) : world(w), file(std::move(f)) {}
+
+  [[noreturn]] void Fail(const std::string& place, const std::string& what) const {
+    throw ContentError(file + ": " + place + ": " + what);
+  }
+
+  void ReadRef(const Json& j, RefBase& ref, RefFinder finder, const char* typeName) override {
+    if (!j.is_null() && !j.is_string() && !(j.is_object() && (j.contains("$local") || j.contains("$ext"))))
+      FieldFail("expected a reference (a path, \"#id\" or null), got " + j.dump());
+    pending.push_back({&ref, j, finder, typeName, where, scope});
+  }
+  Json WriteRef(const RefBase&) override { return nullptr; }
+
+  static std::string PathOf(const std::string& parentPath, const std::string& name) {
+    return parentPath + "/" + name;
+  }
+
+  SceneObject& BuildObject(const Json& jIn, Transform* parent, const std::string& parentPath, int depth) {
+    if (!jIn.is_object()) Fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object");
+    Json j = jIn;
+    const std::string provisional =
+        PathOf(parentPath, j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "?");
+    Scope saved = scope;
+    bool newScope = false;
+    if (j.contains("template")) {
+      if (depth >= kMaxTemplateDepth) Fail(provisional, "templates nest too deeply");
+      if (!j["template"].is_string()) Fail(provisional, "template: expected a text");
+      const auto tfile = Paths::ContentDir() / (j["template"].get<std::string>() + ".json");
+      Json base;
+      try {
+        base = ReadJsonFile(tfile);
+      } catch (const ContentError& e) {
+        Fail(provisional, std::string("template: ") + e.what());
+      }
+      if (!base.is_object()) Fail(provisional, "template " + tfile.string() + " is not one object");
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "template") continue;
+        if ((it.key() == "components" || it.key() == "children") && base.contains(it.key()) &&
+            base[it.key()].is_array() && it->is_array()) {
+          for (auto& x : *it) base[it.key()].push_back(x);
+        } else if (it.key() == "transform" && base.contains("transform") && it->is_object() &&
+                   base["transform"].is_object()) {
+          base["transform"].update(*it);
+        } else {
+          base[it.key()] = *it;
+        }
+      }
+      j = std::move(base);
+      newScope = true;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!kObjectKeys.count(it.key())) Fail(provisional, "unknown key '" + it.key() + "'");
+
+    std::string name = "GameObject";
+    if (j.contains("name")) {
+      if (!j["name"].is_string()) Fail(provisional, "name: expected a text");
+      name = j["name"].get<std::string>();
+    }
+    const std::string path = PathOf(parentPath, name);
+    auto& o = world.AdoptObject(std::make_unique<SceneObject>(world, name));
+    o.loading_ = true;
+    created.push_back(&o);
+    if (parent) o.transform().SetParent(parent, false);
+    else roots.push_back(&o);
+    if (newScope) scope = Scope{&o, nullptr};
+
+    if (j.contains("tag")) {
+      if (!j["tag"].is_string()) Fail(path, "tag: expected a text");
+      o.SetTag(j["tag"].get<std::string>());
+    }
+    if (j.contains("layer")) {
+      if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+        Fail(path, "layer: expected a whole number from 0 to 31, got " + j["layer"].dump());
+      o.SetLayer(j["layer"].get<int>());
+    }
+    if (j.contains("active")) {
+      if (!j["active"].is_boolean()) Fail(path, "active: expected true or false");
+      o.activeSelf_ = j["active"].get<bool>();
+      o.OnParentChanged();
+    }
+    if (j.contains("id")) {
+      if (!j["id"].is_string()) Fail(path, "id: expected a text");
+      if (!ids.emplace(j["id"].get<std::string>(), &o).second)
+        Fail(path, "id '" + j["id"].get<std::string>() + "' is used twice");
+    }
+    if (j.contains("transform")) ReadTransform(j["transform"], o, path);
+    if (j.contains("components")) {
+      if (!j["components"].is_array()) Fail(path, "components: expected a list");
+      for (auto& cj : j["components"]) ReadComponent(cj, o, path);
+    }
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) Fail(path, "children: expected a list");
+      for (auto& child : j["children"]) BuildObject(child, &o.transform(), path, depth + 1);
+    }
+    scope = saved;
+    return o;
+  }
+
+  void ReadTransform(const Json& t, SceneObject& o, const std::string& path) {
+    if (!t.is_object()) Fail(path, "transform: expected an object");
+    NoRefContext none;
+    for (auto it = t.begin(); it != t.end(); ++it) {
+      try {
+        if (it.key() == "position") {
+          vec3 p;
+          FieldTraits<vec3>::Read(*it, p, none);
+          o.transform().SetLocalPosition(p);
+        } else if (it.key() == "rotation") {
+          quat r;
+          FieldTraits<quat>::Read(*it, r, none);
+          o.transform().SetLocalRotation(r);
+        } else if (it.key() == "scale") {
+          vec3 s;
+          FieldTraits<vec3>::Read(*it, s, none);
+          o.transform().SetLocalScale(s);
+        } else {
+          Fail(path, "transform: unknown key '" + it.key() + "'");
+        }
+      } catch (const FieldError& e) {
+        Fail(path, "transform." + it.key() + ": " + e.what());
+      }
+    }
+  }
+
+  void ReadComponent(const Json& cj, SceneObject& o, const std::string& path) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+      Fail(path, "a component must be an object with a \"type\" text");
+    const std::string typeName = cj["type"].get<std::string>();
+    const ComponentType* type = ComponentRegistry::Global().Find(typeName);
+    if (!type) Fail(path, "unknown component type '" + typeName + "'");
+    auto c = type->create();
+    Component& comp = *c;
+    comp.type_ = type;
+    if (cj.contains("enabled")) {
+      if (!cj["enabled"].is_boolean()) Fail(path, typeName + ".enabled: expected true or false");
+      comp.enabled_ = cj["enabled"].get<bool>();
+    }
+    o.components_.push_back(std::move(c));
+    o.AttachComponent(comp);
+    JsonFieldReader reader(cj, *this);
+    where = path + ": " + typeName;
+    try {
+      comp.Fields(reader);
+    } catch (const FieldError& e) {
+      Fail(path, typeName + "." + e.what());
+    }
+    const std::string unknown = reader.FirstUnknown(kComponentKeys);
+    if (!unknown.empty()) Fail(path, typeName + ": unknown field '" + unknown + "'");
+  }
+
+  SceneObject* Walk(SceneObject* from, const std::vector<SceneObject*>* rootList,
+                    const std::string& path) const {
+    std::stringstream ss(path);
+    std::string part;
+    SceneObject* at = from;
+    bool first = true;
+    while (std::getline(ss, part, '/')) {
+      if (part.empty() || part == ".") {
+        first = false;
+        continue;
+      }
+      SceneObject* next = nullptr;
+      if (!at) {
+        if (rootList)
+          for (SceneObject* r : *rootList)
+            if (r->name() == part) { next = r; break; }
+      } else {
+        for (Transform* c : at->transform().children())
+          if (c->gameObject().name() == part) { next = &c->gameObject(); break; }
+      }
+      if (!next) return nullptr;
+      at = next;
+      first = false;
+    }
+    (void)first;
+    return at;
+  }
+
+  void Resolve() {
+    std::vector<SceneObject*> worldRoots;
+    for (auto& p : pending) {
+      const Json& v = p.value;
+      Object* target = nullptr;
+      std::string shown = v.dump();
+      if (v.is_null()) {
+        p.ref->Reset();
+        continue;
+      }
+      if (v.is_object()) {
+        if (v.contains("$ext")) {
+          const size_t k = v["$ext"].get<size_t>();
+          p.ref->Reset(external && k < external->size() ? (*external)[k].GetObject() : nullptr);
+          continue;
+        }
+        SceneObject* o = created.at(v["$local"].get<size_t>());
+        if (v.contains("$comp")) {
+          const size_t k = v["$comp"].get<size_t>();
+          target = k < o->components_.size() ? o->components_[k].get() : nullptr;
+        } else {
+          target = p.finder(*o);
+        }
+        p.ref->Reset(target);
+        continue;
+      }
+      const std::string s = v.get<std::string>();
+      SceneObject* o = nullptr;
+      if (!s.empty() && s[0] == '#') {
+        auto it = ids.find(s.substr(1));
+        o = it == ids.end() ? nullptr : it->second;
+      } else if (!s.empty() && s[0] == '/') {
+        if (worldRoots.empty()) worldRoots = world.RootObjects();
+        o = Walk(nullptr, &worldRoots, s);
+      } else if (p.scope.root) {
+        o = Walk(p.scope.root, nullptr, s);
+      } else {
+        o = Walk(nullptr, &roots, s);
+      }
+      if (!o) Fail(p.where, "reference " + shown + " names no object");
+      target = p.finder(*o);
+      if (!target) Fail(p.where, "reference " + shown + " has no " + p.typeName + " of the needed type");
+      p.ref->Reset(target);
+    }
+  }
+
+  void Activate() {
+    for (SceneObject* o : created) o->loading_ = false;
+    for (SceneObject* o : created)
+      if (o->activeInHierarchy() && !o->destroyed()) world.Wake(*o);
+  }
+
+  // Leaves no half-built objects behind after an error.
+  void Discard() {
+    for (SceneObject* o : created) o->loading_ = false;
+    for (SceneObject* r : roots) world.DestroyImmediate(*r);
+  }
+};
+
+Json SceneLoader::ReadJsonFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ContentError(file.string() + ": cannot open the file");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    throw ContentError(file.string() + ": not valid JSON (" + e.what() + ")");
+  }
+}
+
+Template SceneLoader::LoadTemplate(const std::filesystem::path& file) {
+  Template t;
+  t.source = file;
+  t.name = file.stem().string();
+  t.json = ReadJsonFile(file);
+  if (!t.json.is_object()) throw ContentError(file.string() + ": a template must be one object");
+  return t;
+}
+
+void SceneLoader::LoadScene(const std::filesystem::path& file) {
+  Build b(world_, file.string());
+  const Json j = ReadJsonFile(file);
+  try {
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+      b.Fail("/", "a scene must be an object with an \"objects\" list");
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (it.key() != "objects") b.Fail("/", "unknown key '" + it.key() + "'");
+    for (auto& o : j["objects"]) b.BuildObject(o, nullptr, "", 0);
+    b.Resolve();
+  } catch (...) {
+    b.Discard();
+    throw;
+  }
+  b.Activate();
+}
+
+SceneObject& SceneLoader::Instantiate(const Template& t, Transform* parent, const vec3* position,
+                                      const quat* rotation) {
+  Build b(world_, t.source.string());
+  SceneObject* root = nullptr;
+  try {
+    Json j = t.json;
+    j.erase("id");
+    // A template's paths are relative to its own root.
+    b.scope = Build::Scope{nullptr, nullptr};
+    root = &b.BuildObject(j, parent, "", 0);
+    for (auto& p : b.pending)
+      if (!p.scope.root) p.scope.root = root;
+    root->SetName(root->name() + "(Clone)");
+    if (position) root->transform().SetPosition(*position);
+    if (rotation) root->transform().SetRotation(*rotation);
+    b.Resolve();
+  } catch (...) {
+    b.Discard();
+    throw;
+  }
+  b.Activate();
+  return *root;
+}
+
+namespace {
+struct SerializeContext final : FieldContext {
+  std::map<const SceneObject*, size_t> index;
+  std::vector<RefBase>* external;
+  void ReadRef(const Json&, RefBase&, RefFinder, const char*) override {}
+  Json WriteRef(const RefBase& ref) override {
+    Object* o = ref.GetObject();
+    if (!o) return nullptr;
+    if (auto* so = dynamic_cast<SceneObject*>(o)) {
+      auto it = index.find(so);
+      if (it != index.end()) return Json{{"$local", it->second}};
+    } else if (auto* c = dynamic_cast<Component*>(o)) {
+      auto it = index.find(&c->gameObject());
+      if (it != index.end()) {
+        auto& list = c->gameObject().components();
+        for (size_t k = 0; k < list.size(); ++k)
+          if (list[k].get() == c) return Json{{"$local", it->second}, {"$comp", k}};
+      }
+    }
+    external->push_back(RefBase(o));
+    return Json{{"$ext", external->size() - 1}};
+  }
+};
+
+void IndexTree(const SceneObject& o, std::map<const SceneObject*, size_t>& index) {
+  const size_t n = index.size();
+  index[&o] = n;
+  for (Transform* c : o.transform().children()) IndexTree(c->gameObject(), index);
+}
+
+Json WriteObject(const SceneObject& o, SerializeContext& ctx) {
+  Json j;
+  j["name"] = o.name();
+  j["tag"] = o.tag();
+  j["layer"] = o.layer();
+  j["active"] = o.activeSelf();
+  const Transform& t = o.transform();
+  const quat r = t.localRotation();
+  j["transform"] = {{"position", {t.localPosition().x, t.localPosition().y, t.localPosition().z}},
+                    {"rotation", {r.x, r.y, r.z, r.w}},
+                    {"scale", {t.localScale().x, t.localScale().y, t.localScale().z}}};
+  Json comps = Json::array();
+  for (auto& c : o.components()) {
+    if (!c->type())
+      throw std::logic_error("cannot copy " + o.Path() + ": a component type is not registered");
+    JsonFieldWriter w(ctx);
+    c->Fields(w);
+    Json cj = std::move(w.Result());
+    cj["type"] = c->type()->name;
+    cj["enabled"] = c->enabled();
+    comps.push_back(std::move(cj));
+  }
+  j["components"] = std::move(comps);
+  Json children = Json::array();
+  for (Transform* c : t.children()) children.push_back(WriteObject(c->gameObject(), ctx));
+  j["children"] = std::move(children);
+  return j;
+}
+}  // namespace
+
+Json SceneLoader::Serialize(const SceneObject& root, std::vector<RefBase>& external) {
+  SerializeContext ctx;
+  ctx.external = &external;
+  IndexTree(root, ctx.index);
+  return WriteObject(root, ctx);
+}
+
+SceneObject& SceneLoader::Copy(const SceneObject& original, Transform* parent, const vec3* position,
+                               const quat* rotation) {
+  std::vector<RefBase> external;
+  const Json j = Serialize(original, external);
+  Build b(world_, "copy of " + original.Path());
+  b.external = &external;
+  SceneObject* root = nullptr;
+  try {
+    root = &b.BuildObject(j, parent, "", 0);
+    root->SetName(original.name() + "(Clone)");
+    if (!parent && !position) {
+      root->transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
+      root->transform().SetLocalScale(original.transform().lossyScale());
+    }
+    if (position) root->transform().SetPosition(*position);
+    if (rotation) root->transform().SetRotation(*rotation);
+    b.Resolve();
+  } catch (...) {
+    b.Discard();
+    throw;
+  }
+  b.Activate();
+  return *root;
+}
+
+}  // namespace engine

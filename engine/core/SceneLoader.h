@@ -1,0 +1,55 @@
+#pragma once
+// Builds scene objects from JSON: scene files, level templates, and copies
+// of live objects (which are written to JSON first, so one field
+// declaration serves all three).
+//
+// An object: {"name", "tag", "layer", "active", "id",
+//   "transform": {"position": [x,y,z], "rotation": [ex,ey,ez] | [x,y,z,w], "scale": [x,y,z]},
+//   "template": "templates/NAME" (start from that file's object, then apply this one),
+//   "components": [{"type": "Name", "enabled": bool, fields...}], "children": [...]}
+// A scene file: {"objects": [object...]}. A template file: one object.
+// A reference field: null; "#id"; a path of names from the file's root
+// ("Goal/Target1"; "." is the root; in a scene the first name is a root);
+// "/Root/Child" searches the whole world.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Fields.h"
+
+namespace engine {
+
+class World;
+class SceneObject;
+class Transform;
+
+struct Template {
+  std::string name;
+  std::filesystem::path source;
+  Json json;
+};
+
+class SceneLoader {
+ public:
+  explicit SceneLoader(World& world) : world_(world) {}
+
+  void LoadScene(const std::filesystem::path& file);
+  SceneObject& Instantiate(const Template& t, Transform* parent, const vec3* position = nullptr,
+                           const quat* rotation = nullptr);
+  SceneObject& Copy(const SceneObject& original, Transform* parent, const vec3* position = nullptr,
+                    const quat* rotation = nullptr);
+
+  // The JSON form of a subtree, references inside it as local indexes and
+  // those outside it as entries of `external`.
+  static Json Serialize(const SceneObject& root, std::vector<RefBase>& external);
+
+  static Json ReadJsonFile(const std::filesystem::path& file);
+  static Template LoadTemplate(const std::filesystem::path& file);
+
+ private:
+  struct Build;
+  World& world_;
+};
+
+}  // namespace engine

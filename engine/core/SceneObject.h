@@ -1,0 +1,126 @@
+#pragma once
+// An entity of the scene: name, tag, layer, active flag, a transform, and
+// components. Owned by its World.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Component;
+class World;
+
+class SceneObject : public Object {
+ public:
+  SceneObject(World& world, std::string name);
+  ~SceneObject() override;
+
+  World& world() const { return world_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer);  // 0..31
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool destroyed() const { return destroyed_; }
+
+  // Adds a component; it wakes (Awake, OnEnable) at once when the object is
+  // active, otherwise when it first becomes active.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args);
+  Component& AddComponent(std::unique_ptr<Component> c);
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Depth-first search by name over this object and its descendants,
+  // inactive ones included.
+  SceneObject* FindInHierarchy(std::string_view name);
+  // Path of names from the root, "/Root/Child", for messages.
+  std::string Path() const;
+
+  void OnParentChanged();
+
+ private:
+  friend class World;
+  friend class Component;
+  friend class SceneLoader;
+  void RefreshActive(bool parentActive);
+  void AttachComponent(Component& c);
+
+  World& world_;
+  Transform transform_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  bool loading_ = false;  // built by a loader: wake-up happens after fields are read
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T& SceneObject::AddComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *c;
+  AddComponent(std::move(c));
+  return ref;
+}
+
+template <class T>
+T* SceneObject::GetComponent() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (Transform* child : transform_.children())
+    if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (Transform* child : transform_.children()) {
+    auto sub = child->gameObject().GetComponentsInChildren<T>(includeInactive);
+    out.insert(out.end(), sub.begin(), sub.end());
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,321 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/SceneLoader.h"
+
+namespace engine {
+
+namespace detail {
+int NextServiceTypeId() {
+  static int next = 0;
+  return next++;
+}
+}  // namespace detail
+
+World::World() : routines_(time_) {}
+
+World::~World() {
+  tearingDown_ = true;
+  routines_.StopEverything();
+  // Objects go before services: components release what they hold in them.
+  for (SceneObject* root : RootObjects()) DestroyNow(*root);
+  objects_.clear();
+  while (!services_.empty()) services_.pop_back();
+}
+
+void World::Frame(double realDt) {
+  // 1. Input.
+  for (auto& [id, s] : services_) s->PollInput(*this);
+
+  // 2. Clocks.
+  time_.frameCount++;
+  time_.unscaledDeltaTime = realDt;
+  time_.realtimeSinceStartup += realDt;
+  time_.deltaTime = realDt * time_.timeScale;
+  time_.time += time_.deltaTime;
+
+  // 3. First frame of components created since the last frame.
+  RunPendingStarts();
+
+  // 4. Fixed steps due on the scaled clock; a long frame runs at most 8.
+  fixedAccumulator_ += time_.deltaTime;
+  int ticks = 0;
+  while (time_.fixedDeltaTime > 0 && fixedAccumulator_ >= time_.fixedDeltaTime * (1 - 1e-9)) {
+    if (ticks == 8) {
+      fixedAccumulator_ = 0;
+      break;
+    }
+    const double dt = time_.fixedDeltaTime;
+    fixedAccumulator_ -= dt;
+    time_.fixedTime += dt;
+    time_.inFixedStep = true;
+    for (auto& [id, s] : services_) s->FixedStep(*this, dt);
+    time_.inFixedStep = false;
+    ++ticks;
+  }
+
+  // 5. Start of components created during the steps, then Update.
+  RunPendingStarts();
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->Update();
+  }
+
+  // 6. Timed sequences.
+  routines_.ResumeDue();
+
+  // 7. Tweens.
+  for (auto& [id, s] : services_) s->AfterUpdate(*this);
+
+  // 8. After-update: components (follow camera), then the camera rig.
+  const size_t m = components_.size();
+  for (size_t i = 0; i < m; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
+      c->LateUpdate();
+  }
+  for (auto& [id, s] : services_) s->AfterLateUpdate(*this);
+
+  // 9. Render, then the routines waiting for the end of the frame.
+  for (auto& [id, s] : services_) s->Render(*this);
+  routines_.ResumeEndOfFrame();
+
+  // 10. Destruction, then a requested scene load.
+  FlushDestroyed();
+  if (!pendingScene_.empty()) {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    LoadSceneNow(name);
+  }
+  for (auto& [id, s] : services_) s->EndOfFrame(*this);
+}
+
+void World::RunPendingStarts() {
+  // Start may create components; they join this pass.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (!c) continue;
+    if (c->destroyed_) {
+      pendingStart_[i] = nullptr;
+      continue;
+    }
+    if (c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy_) {
+      pendingStart_[i] = nullptr;
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  std::erase(pendingStart_, nullptr);
+}
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+  auto& o = AdoptObject(std::make_unique<SceneObject>(*this, std::move(name)));
+  if (parent) o.transform().SetParent(parent, false);
+  return o;
+}
+
+SceneObject& World::AdoptObject(std::unique_ptr<SceneObject> o) {
+  objects_.push_back(std::move(o));
+  return *objects_.back();
+}
+
+void World::Register(Component& c) {
+  components_.push_back(&c);
+  pendingStart_.push_back(&c);
+}
+
+void World::Wake(SceneObject& o) {
+  if (!o.activeInHierarchy_ || o.destroyed_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (c->destroyed_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (c->enabled_ && !c->enableSent_ && o.activeInHierarchy_ && !c->destroyed_) {
+      c->enableSent_ = true;
+      c->OnEnable();
+    }
+  }
+}
+
+void World::NotifyActiveChanged(SceneObject& o, bool nowActive) {
+  if (nowActive) {
+    Wake(o);
+    return;
+  }
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component* c = o.components_[i].get();
+    if (c->enableSent_) {
+      c->enableSent_ = false;
+      c->OnDisable();
+    }
+    routines_.StopAll(c);
+  }
+}
+
+void World::NotifyEnabledChanged(Component& c, bool nowEnabled) {
+  if (!c.owner_->activeInHierarchy_ || !c.awoken_ || c.destroyed_) return;
+  if (nowEnabled && !c.enableSent_) {
+    c.enableSent_ = true;
+    c.OnEnable();
+  } else if (!nowEnabled && c.enableSent_) {
+    c.enableSent_ = false;
+    c.OnDisable();
+  }
+}
+
+void World::Destroy(SceneObject& object) {
+  if (object.destroyed_) return;
+  destroyQueue_.push_back(&object);
+  std::vector<SceneObject*> all;
+  CollectSubtree(object, all);
+  for (SceneObject* o : all) o->destroyed_ = true;
+}
+
+void World::Destroy(Component& component) {
+  if (component.destroyed_) return;
+  componentDestroyQueue_.push_back(&component);
+}
+
+void World::DontDestroyOnLoad(SceneObject& root) {
+  SceneObject* r = &root.transform().root().gameObject();
+  if (std::find(persistent_.begin(), persistent_.end(), r) == persistent_.end()) persistent_.push_back(r);
+}
+
+void World::CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
+  out.push_back(&o);
+  for (Transform* child : o.transform().children()) CollectSubtree(child->gameObject(), out);
+}
+
+void World::FlushDestroyed() {
+  while (!componentDestroyQueue_.empty()) {
+    Component* c = componentDestroyQueue_.back();
+    componentDestroyQueue_.pop_back();
+    if (c->destroyed_) continue;
+    SceneObject& o = *c->owner_;
+    if (c->enableSent_) {
+      c->enableSent_ = false;
+      c->OnDisable();
+    }
+    routines_.StopAll(c);
+    if (c->awoken_) c->OnDestroy();
+    c->destroyed_ = true;
+    std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    auto& list = o.components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+  }
+  // Destroying can mark more objects (OnDestroy destroying others): loop.
+  while (!destroyQueue_.empty()) {
+    std::vector<SceneObject*> queue;
+    queue.swap(destroyQueue_);
+    for (SceneObject* o : queue) {
+      auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o; });
+      if (it != objects_.end()) DestroyNow(*o);
+    }
+  }
+  std::erase(components_, nullptr);
+}
+
+void World::DestroyNow(SceneObject& root) {
+  std::vector<SceneObject*> all;
+  CollectSubtree(root, all);
+  for (SceneObject* o : all) {
+    o->destroyed_ = true;
+    for (auto& cp : o->components_) {
+      Component* c = cp.get();
+      if (c->enableSent_) {
+        c->enableSent_ = false;
+        c->OnDisable();
+      }
+      routines_.StopAll(c);
+    }
+  }
+  for (SceneObject* o : all)
+    for (auto& cp : o->components_) {
+      Component* c = cp.get();
+      if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+      c->destroyed_ = true;
+    }
+  root.transform().SetParent(nullptr, false);
+  for (SceneObject* o : all) {
+    for (auto& cp : o->components_) {
+      std::replace(components_.begin(), components_.end(), cp.get(), static_cast<Component*>(nullptr));
+      std::replace(pendingStart_.begin(), pendingStart_.end(), cp.get(), static_cast<Component*>(nullptr));
+    }
+    std::erase(persistent_, o);
+  }
+  // Delete leaves first so no child outlives its parent's transform.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    SceneObject* o = *it;
+    auto pos = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o; });
+    if (pos != objects_.end()) objects_.erase(pos);
+  }
+  if (!tearingDown_) std::erase(components_, nullptr);
+}
+
+std::vector<SceneObject*> World::RootObjects() const {
+  std::vector<SceneObject*> roots;
+  for (auto& o : objects_)
+    if (!o->transform().parent()) roots.push_back(o.get());
+  return roots;
+}
+
+SceneObject* World::FindByName(std::string_view name) const {
+  for (SceneObject* r : RootObjects())
+    if (auto* f = r->FindInHierarchy(name)) return f;
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::FindWithTag(std::string_view tag) const {
+  std::vector<SceneObject*> out;
+  for (auto& o : objects_)
+    if (o->activeInHierarchy() && !o->destroyed() && o->tag() == tag) out.push_back(o.get());
+  return out;
+}
+
+void World::UnloadScene() {
+  for (SceneObject* root : RootObjects())
+    if (std::find(persistent_.begin(), persistent_.end(), root) == persistent_.end()) DestroyNow(*root);
+  sceneName_.clear();
+}
+
+void World::LoadScene(const std::string& name) { pendingScene_ = name; }
+
+void World::LoadSceneNow(const std::string& name) {
+  const auto file = Paths::ContentDir() / "scenes" / (name + ".json");
+  UnloadScene();
+  SceneLoader(*this).LoadScene(file);
+  sceneName_ = name;
+}
+
+void World::LoadSceneFile(const std::filesystem::path& file) {
+  UnloadScene();
+  SceneLoader(*this).LoadScene(file);
+  sceneName_ = file.stem().string();
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) {
+  return SceneLoader(*this).Copy(original, parent);
+}
+
+SceneObject& World::Instantiate(const SceneObject& original, const vec3& position, const quat& rotation) {
+  SceneObject& o = SceneLoader(*this).Copy(original, nullptr, &position, &rotation);
+  return o;
+}
+
+SceneObject& World::Instantiate(const Template& t, Transform* parent) {
+  return SceneLoader(*this).Instantiate(t, parent);
+}
+
+SceneObject& World::Instantiate(const Template& t, const vec3& position, const quat& rotation) {
+  return SceneLoader(*this).Instantiate(t, nullptr, &position, &rotation);
+}
+
+}  // namespace engine

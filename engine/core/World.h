@@ -1,0 +1,138 @@
+#pragma once
+// The world: scene objects, services, clocks and the frame loop.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Service.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+struct Template;
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // One frame, in this order:
+  //  1. poll input                       6. resume the routines that are due
+  //  2. advance the clocks               7. tweens
+  //  3. Start of new components          8. LateUpdate, then the camera rig
+  //  4. due fixed steps (physics, then   9. render, then end-of-frame routines
+  //     that step's reports)            10. destroy what was marked; scene load
+  //  5. Start of components created in the steps, then Update
+  void Frame(double realDt);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Random& random() { return random_; }
+  RoutineScheduler& routines() { return routines_; }
+
+  // Services, one per type, reached by type.
+  template <class T>
+  T& AddService(std::unique_ptr<T> service);
+  template <class T>
+  T* GetService() const;
+
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Marks the object (and its descendants) for destruction at the end of the frame.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+  void DontDestroyOnLoad(SceneObject& root);
+  // At once, hooks included; for loaders and teardown, never inside a frame's loops.
+  void DestroyImmediate(SceneObject& object) { DestroyNow(object); }
+
+  // Copies of a live object or of a template; the copy's internal references
+  // point inside the copy.
+  SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+  SceneObject& Instantiate(const SceneObject& original, const vec3& position, const quat& rotation);
+  SceneObject& Instantiate(const Template& t, Transform* parent = nullptr);
+  SceneObject& Instantiate(const Template& t, const vec3& position, const quat& rotation);
+
+  // Scenes are files content/scenes/NAME.json. LoadScene replaces every
+  // object not kept across loads; it happens at the end of the current frame
+  // (or at once with LoadSceneNow, for start-up and tests).
+  void LoadScene(const std::string& name);
+  void LoadSceneNow(const std::string& name);
+  void LoadSceneFile(const std::filesystem::path& file);
+  void UnloadScene();
+  const std::string& sceneName() const { return sceneName_; }
+
+  std::vector<SceneObject*> RootObjects() const;
+  SceneObject* FindByName(std::string_view name) const;  // depth-first over roots
+  std::vector<SceneObject*> FindWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType() const;  // first active, enabled one
+  const std::vector<Component*>& Components() const { return components_; }
+  size_t ObjectCount() const { return objects_.size(); }
+
+  // Called by SceneObject / Component.
+  void Register(Component& c);
+  void Wake(SceneObject& o);
+  void NotifyActiveChanged(SceneObject& o, bool nowActive);
+  void NotifyEnabledChanged(Component& c, bool nowEnabled);
+  SceneObject& AdoptObject(std::unique_ptr<SceneObject> o);
+
+ private:
+  void RunPendingStarts();
+  void FlushDestroyed();
+  void DestroyNow(SceneObject& o);
+  void CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
+
+  Time time_;
+  Random random_;
+  RoutineScheduler routines_;
+  std::vector<std::pair<int, std::unique_ptr<Service>>> services_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> components_;  // creation order; null once gone
+  std::vector<Component*> pendingStart_;
+  std::vector<SceneObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<SceneObject*> persistent_;
+  std::string sceneName_;
+  std::string pendingScene_;
+  double fixedAccumulator_ = 0;
+  bool tearingDown_ = false;
+};
+
+template <class T>
+T& World::AddService(std::unique_ptr<T> service) {
+  T& ref = *service;
+  const int id = detail::kServiceTypeId<T>;
+  for (auto& [sid, s] : services_)
+    if (sid == id) {
+      s = std::move(service);
+      return ref;
+    }
+  services_.emplace_back(id, std::move(service));
+  return ref;
+}
+
+template <class T>
+T* World::GetService() const {
+  const int id = detail::kServiceTypeId<T>;
+  for (auto& [sid, s] : services_)
+    if (sid == id) return static_cast<T*>(s.get());
+  return nullptr;
+}
+
+template <class T>
+T* World::FindObjectOfType() const {
+  for (Component* c : components_)
+    if (c && !c->destroyed_ && c->enabled() && c->gameObject().activeInHierarchy())
+      if (auto* t = dynamic_cast<T*>(c)) return t;
+  return nullptr;
+}
+
+}  // namespace engine
