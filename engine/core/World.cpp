@@ -15,9 +15,19 @@ int NextServiceTypeId() {
 }
 }  // namespace detail
 
-World::World() : routines_(time_) {}
+namespace {
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
+}  // namespace
+
+World* World::Active() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+
+World::World() : routines_(time_) { LiveWorlds().push_back(this); }
 
 World::~World() {
+  std::erase(LiveWorlds(), this);
   tearingDown_ = true;
   routines_.StopEverything();
   // Objects go before services: components release what they hold in them.

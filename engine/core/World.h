@@ -34,6 +34,11 @@ class World {
   //  5. Start of components created in the steps, then Update
   void Frame(double realDt);
 
+  // The world that was created last and still lives. Only for code with no
+  // object to start from (static single-instance lookups); everything else
+  // goes through its component's world().
+  static World* Active();
+
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Random& random() { return random_; }
