@@ -1,0 +1,172 @@
+// The frame order, the hook order and the object lifecycle.
+#include <gtest/gtest.h>
+
+#include "engine/core/ComponentRegistry.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+void Note(const std::string& s) {
+  if (gTrace) gTrace->push_back(s);
+}
+
+class Recorder : public Component {
+ public:
+  std::string id = "c";
+  void Awake() override { Note(id + ".Awake"); }
+  void OnEnable() override { Note(id + ".OnEnable"); }
+  void Start() override { Note(id + ".Start"); }
+  void Update() override { Note(id + ".Update"); }
+  void LateUpdate() override { Note(id + ".LateUpdate"); }
+  void OnDisable() override { Note(id + ".OnDisable"); }
+  void OnDestroy() override { Note(id + ".OnDestroy"); }
+};
+
+class Stepper : public Service {
+ public:
+  void PollInput(World&) override { Note("input"); }
+  void FixedStep(World&, double) override { Note("fixed"); }
+  void AfterUpdate(World&) override { Note("tween"); }
+  void AfterLateUpdate(World&) override { Note("rig"); }
+  void Render(World&) override { Note("render"); }
+};
+
+class RoutineUser : public Component {
+ public:
+  void Start() override { StartRoutine(Run()); }
+  Routine Run() {
+    for (;;) {
+      co_await NextFrame{};
+      Note("routine");
+      co_await EndOfFrame{};
+      Note("endOfFrame");
+    }
+  }
+};
+
+struct TraceFixture : ::testing::Test {
+  std::vector<std::string> trace;
+  void SetUp() override { gTrace = &trace; }
+  void TearDown() override { gTrace = nullptr; }
+};
+
+using FrameOrder = TraceFixture;
+
+TEST_F(FrameOrder, OneFrameRunsEveryStageInOrder) {
+  TestWorld tw(0.02);
+  tw->AddService(std::make_unique<Stepper>());
+  auto& o = tw->CreateObject("o");
+  o.AddComponent<Recorder>();
+  o.AddComponent<RoutineUser>();
+  EXPECT_EQ(trace, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));  // at creation
+  tw.Step(2);
+  const std::vector<std::string> expected = {
+      "c.Awake", "c.OnEnable",
+      // frame 1: Start before the first fixed step and Update
+      "input", "c.Start", "fixed", "c.Update", "tween", "c.LateUpdate", "rig", "render",
+      // frame 2: the routine waited a frame, then the end of that frame
+      "input", "fixed", "c.Update", "routine", "tween", "c.LateUpdate", "rig", "render", "endOfFrame"};
+  EXPECT_EQ(trace, expected);
+}
+
+TEST(FixedSteps, FollowTheScaledClockAndAreCappedPerFrame) {
+  struct Counter : Service {
+    int steps = 0;
+    double last = 0;
+    void FixedStep(World&, double dt) override { ++steps, last = dt; }
+  };
+  struct Case { double frameDt, scale; int frames, expectedSteps; double stepDt; };
+  const Case cases[] = {
+      {0.02, 1.0, 10, 10, 0.02},     // one step a frame
+      {1.0 / 60, 1.0, 60, 50, 0.02}, // 1 s of game time
+      {1.0 / 60, 0.05, 60, 50, 0.001},  // slow motion: 0.05 s at 0.001
+      {1.0, 1.0, 1, 8, 0.02},        // a long frame runs at most 8
+  };
+  for (const auto& c : cases) {
+    TestWorld tw(c.frameDt);
+    auto& counter = tw->AddService(std::make_unique<Counter>());
+    tw->time().SetTimeScale(c.scale);
+    tw.Step(c.frames);
+    EXPECT_EQ(counter.steps, c.expectedSteps) << c.frameDt << " x" << c.scale;
+    EXPECT_DOUBLE_EQ(counter.last, c.stepDt);
+  }
+}
+
+using Lifecycle = TraceFixture;
+
+TEST_F(Lifecycle, InactiveObjectWakesWhenFirstActivated) {
+  TestWorld tw;
+  auto& parent = tw->CreateObject("parent");
+  parent.SetActive(false);
+  auto& child = tw->CreateObject("child", &parent.transform());
+  child.AddComponent<Recorder>().id = "k";
+  tw.Step();
+  EXPECT_TRUE(trace.empty());
+  EXPECT_FALSE(child.activeInHierarchy());
+  parent.SetActive(true);
+  tw.Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"k.Awake", "k.OnEnable", "k.Start", "k.Update", "k.LateUpdate"}));
+  trace.clear();
+  parent.SetActive(false);
+  EXPECT_EQ(trace, (std::vector<std::string>{"k.OnDisable"}));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
+  TestWorld tw;
+  auto& a = tw->CreateObject("a");
+  auto& child = tw->CreateObject("child", &a.transform());
+  child.AddComponent<Recorder>().id = "child";
+  struct Killer : Component {
+    Ref<SceneObject> victim;
+    bool sawVictimAfterDestroy = false;
+    void Update() override {
+      if (!victim) return;
+      world().Destroy(*victim);
+      sawVictimAfterDestroy = victim.get() != nullptr;  // still there this frame
+    }
+  };
+  auto& killer = tw->CreateObject("killer").AddComponent<Killer>();
+  killer.victim = &a;
+  Ref<SceneObject> childRef(&child);
+  tw.Step();
+  EXPECT_TRUE(killer.sawVictimAfterDestroy);
+  EXPECT_FALSE(childRef);  // gone with its parent at the end of the frame
+  EXPECT_EQ(tw->FindByName("child"), nullptr);
+  const std::vector<std::string> tail(trace.end() - 2, trace.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"child.OnDisable", "child.OnDestroy"}));
+}
+
+TEST(Search, DepthFirstByNameIncludesSelfAndInactive) {
+  TestWorld tw;
+  auto& root = tw->CreateObject("Level");
+  auto& a = tw->CreateObject("A", &root.transform());
+  auto& hidden = tw->CreateObject("Target", &a.transform());
+  hidden.SetActive(false);
+  a.SetActive(false);
+  auto& b = tw->CreateObject("B", &root.transform());
+  tw->CreateObject("Target", &b.transform());
+  EXPECT_EQ(root.FindInHierarchy("Level"), &root);
+  EXPECT_EQ(root.FindInHierarchy("Target"), &hidden);  // first in depth-first order
+  EXPECT_EQ(b.FindInHierarchy("A"), nullptr);
+  EXPECT_EQ(root.FindInHierarchy("missing"), nullptr);
+}
+
+TEST(Search, FindObjectOfTypeSkipsInactiveAndDisabled) {
+  TestWorld tw;
+  auto& off = tw->CreateObject("off");
+  auto& r1 = off.AddComponent<Recorder>();
+  off.SetActive(false);
+  auto& on = tw->CreateObject("on");
+  auto& r2 = on.AddComponent<Recorder>();
+  r2.SetEnabled(false);
+  EXPECT_EQ(tw->FindObjectOfType<Recorder>(), nullptr);
+  r2.SetEnabled(true);
+  EXPECT_EQ(tw->FindObjectOfType<Recorder>(), &r2);
+  (void)r1;
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// Scene files, templates, copies, data assets and their errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/DataAsset.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Resources.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+using testing_support::TempDir;
+using testing_support::TestWorld;
+
+namespace {
+
+class Mover : public Component {
+ public:
+  float speed = 1;
+  int count = 0;
+  std::string label;
+  vec3 offset{0.f};
+  Color tint;
+  Ref<SceneObject> target;
+  Ref<Mover> buddy;
+  std::vector<int> steps;
+  bool awakeSawTarget = false;
+  void Fields(FieldVisitor& v) override {
+    v("speed", speed);
+    v("count", count);
+    v("label", label);
+    v("offset", offset);
+    v("tint", tint);
+    v("target", target);
+    v("buddy", buddy);
+    v("steps", steps);
+  }
+  void Awake() override { awakeSawTarget = static_cast<bool>(target); }
+};
+
+class Settings : public DataAsset {
+ public:
+  int volume = 5;
+  float gain = 0.5f;
+  std::string title = "x";
+  void Fields(FieldVisitor& v) override {
+    v("volume", volume);
+    v("gain", gain);
+    v("title", title);
+  }
+};
+
+struct SceneFiles : ::testing::Test {
+  TempDir content;
+  void SetUp() override {
+    ComponentRegistry::Global().Add<Mover>("Mover");
+    DataAssetRegistry::Global().Add<Settings>("Tests.Settings");
+    Paths::SetContentDir(content.path());
+    std::filesystem::create_directories(content.path() / "scenes");
+  }
+  void TearDown() override { Paths::SetContentDir(ZANDREL_CONTENT_DIR); }
+  void Write(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((content.path() / rel).parent_path());
+    std::ofstream(content.path() / rel) << text;
+  }
+};
+
+TEST_F(SceneFiles, LoadsObjectsFieldsAndReferencesBeforeAwake) {
+  Write("scenes/s.json", R"({"objects": [
+    {"name": "Root", "tag": "Player", "layer": 3,
+     "transform": {"position": [1, 2, 0], "rotation": [0, 0, 90]},
+     "components": [{"type": "Mover", "speed": 2.5, "count": 3, "label": "hi",
+                     "offset": [1, 0, 0], "tint": "#ff0000", "target": "Root/Arm/Hand",
+                     "buddy": "#other", "steps": [1, 2, 3]}],
+     "children": [{"name": "Arm", "children": [{"name": "Hand", "active": false}]}]},
+    {"name": "Other", "id": "other", "components": [{"type": "Mover", "enabled": false}]}]})");
+  TestWorld tw;
+  tw->LoadSceneNow("s");
+  SceneObject* root = tw->FindByName("Root");
+  ASSERT_NE(root, nullptr);
+  auto* m = root->GetComponent<Mover>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(root->tag(), "Player");
+  EXPECT_EQ(root->layer(), 3);
+  EXPECT_FLOAT_EQ(m->speed, 2.5f);
+  EXPECT_EQ(m->count, 3);
+  EXPECT_EQ(m->label, "hi");
+  EXPECT_EQ(m->tint, Color(1, 0, 0, 1));
+  EXPECT_EQ(m->steps, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(m->awakeSawTarget);
+  EXPECT_EQ(m->target.get(), tw->FindByName("Hand"));
+  EXPECT_FALSE(m->target->activeInHierarchy());
+  ASSERT_TRUE(m->buddy);
+  EXPECT_FALSE(m->buddy->enabled());
+  EXPECT_NEAR(root->transform().up().x, -1.f, 1e-5f);
+}
+
+TEST_F(SceneFiles, BrokenFilesAreClearErrorsNamingThePlace) {
+  struct Case { const char* text; const char* expected; };
+  const Case cases[] = {
+      {R"({"objects": [ {"name": "A",]})", "not valid JSON"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "/A: unknown component type 'Nope'"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Mover", "sped": 1}]}]})",
+       "/A: Mover: unknown field 'sped'"},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Mover", "speed": "fast"}]}]}]})",
+       "/A/B: Mover.speed: expected a number"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Mover", "target": "A/Missing"}]}]})",
+       "/A: Mover: reference \"A/Missing\" names no object"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Mover", "buddy": "A/B"}], "children": [{"name": "B"}]}]})",
+       "has no component of the needed type"},
+      {R"({"objects": [{"name": "A", "layer": 40}]})", "/A: layer: expected a whole number from 0 to 31"},
+      {R"({"objects": [{"name": "A", "colour": 1}]})", "/A: unknown key 'colour'"},
+  };
+  for (const auto& c : cases) {
+    Write("scenes/bad.json", c.text);
+    TestWorld tw;
+    try {
+      tw->LoadSceneNow("bad");
+      ADD_FAILURE() << "loaded: " << c.text;
+    } catch (const ContentError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("bad.json"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+    }
+    EXPECT_EQ(tw->ObjectCount(), 0u) << "half-built objects left behind for " << c.text;
+  }
+}
+
+TEST_F(SceneFiles, CopiesPointInsideThemselvesAndOutsideAsBefore) {
+  Write("scenes/s.json", R"({"objects": [
+    {"name": "Outside"},
+    {"name": "Tpl", "components": [{"type": "Mover", "target": "Tpl/Child", "buddy": "Tpl"}],
+     "children": [{"name": "Child", "components": [{"type": "Mover", "target": "Outside"}]}]}]})");
+  TestWorld tw;
+  tw->LoadSceneNow("s");
+  SceneObject& original = *tw->FindByName("Tpl");
+  SceneObject& copy = tw->Instantiate(original, vec3(5, 0, 0), quat(1, 0, 0, 0));
+  auto* m = copy.GetComponent<Mover>();
+  EXPECT_EQ(copy.name(), "Tpl(Clone)");
+  EXPECT_EQ(m->target.get(), copy.FindInHierarchy("Child"));
+  EXPECT_EQ(m->buddy.get(), m);
+  EXPECT_EQ(copy.FindInHierarchy("Child")->GetComponent<Mover>()->target.get(), tw->FindByName("Outside"));
+  EXPECT_FLOAT_EQ(copy.transform().position().x, 5.f);
+}
+
+TEST_F(SceneFiles, TemplatesInNaturalOrderWithPathsFromTheirRoot) {
+  Write("Levels/Level10.json", R"({"name": "L10"})");
+  Write("Levels/Level2.json", R"({"name": "L2", "components": [{"type": "Mover", "target": "Goal"}],
+                                   "children": [{"name": "Goal"}]})");
+  const auto templates = Resources::LoadAll("Levels");
+  ASSERT_EQ(templates.size(), 2u);
+  EXPECT_EQ(templates[0]->name, "Level2");
+  TestWorld tw;
+  auto& parent = tw->CreateObject("Holder");
+  SceneObject& level = tw->Instantiate(*templates[0], &parent.transform());
+  EXPECT_EQ(level.transform().parent(), &parent.transform());
+  EXPECT_EQ(level.GetComponent<Mover>()->target.get(), level.FindInHierarchy("Goal"));
+}
+
+TEST_F(SceneFiles, DataAssetJsonOverwritesOnlyTheNamedFields) {
+  Settings s;
+  s.SetName("audio");
+  s.volume = 9;
+  EXPECT_EQ(s.ToJson(), R"({"gain":0.5,"title":"x","volume":9})");
+  s.FromJson(R"({"title": "loud"})");
+  EXPECT_EQ(s.volume, 9);
+  EXPECT_EQ(s.title, "loud");
+  EXPECT_THROW(s.FromJson(R"({"volume": "high"})"), ContentError);
+  Write("Settings/a.asset", R"({"type": "Tests.Settings", "volume": 1})");
+  Write("Other/b.asset", R"({"type": "Tests.Settings", "volume": 2})");
+  EXPECT_EQ(Resources::LoadAssets<Settings>("Settings").size(), 1u);
+  const auto all = Resources::LoadAssets<Settings>("");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->name(), "b");  // Other/ before Settings/
+  EXPECT_EQ(all[1]->volume, 1);
+}
+
+}  // namespace
