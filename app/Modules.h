@@ -1,0 +1,8 @@
+#pragma once
+// The one place that knows every engine and game module: their component
+// types and the services a world needs.
+#include "app/RunOptions.h"
+#include "engine/core/World.h"
+
+void RegisterComponents();
+void InstallServices(engine::World& world, const RunOptions& options);

@@ -1,0 +1,14 @@
+#pragma once
+// What the command line asked for.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct RunOptions {
+  bool headless = false;
+  std::optional<double> seconds;
+  std::optional<long> frames;
+  uint64_t seed = 1;
+  std::string dataDir;
+  std::string scene = "demo";
+};
