@@ -9,17 +9,20 @@
 
 namespace {
 
-// SQLite stops reading a statement at a NUL byte, so such text goes in as
-// hex bytes cast back to text.
-std::string HexText(std::string_view text) {
+std::string Hex(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "CAST(X'";
-  for (unsigned char c : text) {
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
     out += kHex[c >> 4];
     out += kHex[c & 15];
   }
-  return out + "' AS TEXT)";
+  return out;
 }
+
+// SQLite stops reading a statement at a NUL byte, so such text goes in as
+// hex bytes cast back to text.
+std::string HexText(std::string_view text) { return "CAST(X'" + Hex(text) + "' AS TEXT)"; }
 
 }  // namespace
 
@@ -57,10 +60,8 @@ std::string SqlLiteral::Of(const SqlValue& v) {
   if (auto* i = v.Integer()) return Integer(*i);
   if (auto* d = v.Real()) return Real(*d);
   if (auto* t = v.Text()) return ExactText(*t);
-  if (auto* b = v.BlobBytes()) {
-    std::string hex = HexText(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
-    return hex.substr(5, hex.size() - 5 - 9);  // X'..' without the cast
-  }
+  if (auto* b = v.BlobBytes())
+    return "X'" + Hex(std::string_view(reinterpret_cast<const char*>(b->data()), b->size())) + "'";
   return "NULL";
 }
 

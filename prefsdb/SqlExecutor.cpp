@@ -1,0 +1,310 @@
+#include "prefsdb/SqlExecutor.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <climits>
+#include <future>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "prefsdb/QuenbySchema.h"
+
+namespace {
+
+bool OnlyTrivia(sqlite3* db, const char* tail, const char* end) {
+  std::string_view rest(tail, end - tail);
+  if (rest.find_first_not_of(" \t\r\n;") == std::string_view::npos) return true;
+  // Comments are trivia too: they prepare to no statement at all.
+  sqlite3_stmt* next = nullptr;
+  const char* more = nullptr;
+  int rc = sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, &more);
+  bool trivia = rc == SQLITE_OK && next == nullptr;
+  sqlite3_finalize(next);
+  return trivia;
+}
+
+SqlValue Cell(sqlite3_stmt* st, int c) {
+  switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
+    case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(st, c));
+    case SQLITE_TEXT: {
+      auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      return SqlValue(std::string(p, sqlite3_column_bytes(st, c)));
+    }
+    case SQLITE_BLOB: {
+      auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, c));
+      return SqlValue(SqlValue::Blob(p, p + sqlite3_column_bytes(st, c)));
+    }
+    default: return SqlValue();
+  }
+}
+
+}  // namespace
+
+SqlExecutor::SqlExecutor(std::string_view databaseName) { Open(databaseName); }
+
+SqlExecutor::SqlExecutor(engine::Component& owner) : owner_(&owner) {}
+
+SqlExecutor::~SqlExecutor() {
+  CancelOpen();
+  Close(false);
+}
+
+struct SqlExecutor::PendingOpen {
+  struct Opened {
+    sqlite3* db = nullptr;
+    std::string error;
+  };
+  SqlExecutor* executor = nullptr;  // null once the executor gave up on it
+  std::filesystem::path path;
+  std::function<void(bool)> done;
+  std::future<Opened> future;
+};
+
+void SqlExecutor::OpenAsync(std::string_view databaseName, std::function<void(bool)> done) {
+  engine::Component* owner = owner_.get();
+  if (!owner) {
+    engine::Log::Error("OpenAsync needs a live component to deliver its answer");
+    if (done) done(false);
+    return;
+  }
+  CancelOpen();
+  Close(false);
+  auto op = std::make_shared<PendingOpen>();
+  op->executor = this;
+  op->path = PathFor(databaseName);  // the data folder is read on this thread only
+  op->done = std::move(done);
+  if (owner->StartRoutine(DeliverOpen(op)) == 0) {
+    if (op->done) op->done(false);
+    return;
+  }
+  try {
+    op->future = std::async(std::launch::async, [path = op->path] {
+      PendingOpen::Opened r;
+      r.db = OpenFile(path, r.error);
+      return r;
+    });
+  } catch (const std::system_error& e) {
+    // No thread: a deferred answer reports the failure in the next frame.
+    op->future = std::async(std::launch::deferred, [what = std::string(e.what())] {
+      return PendingOpen::Opened{nullptr, "Cannot start the open: " + what};
+    });
+  }
+  pending_ = op;
+}
+
+engine::Routine SqlExecutor::DeliverOpen(std::shared_ptr<PendingOpen> op) {
+  co_await engine::WaitUntil{[op] {
+    return !op->executor ||
+           (op->future.valid() &&
+            op->future.wait_for(std::chrono::seconds(0)) != std::future_status::timeout);
+  }};
+  if (!op->executor) co_return;
+  PendingOpen::Opened r = op->future.get();
+  SqlExecutor& self = *op->executor;
+  self.pending_.reset();
+  if (r.db) self.Adopt(r.db, op->path);
+  else engine::Log::Error(r.error);
+  // The callback may destroy the executor: nothing touches it afterwards.
+  if (op->done) op->done(r.db != nullptr);
+}
+
+void SqlExecutor::CancelOpen() {
+  if (!pending_) return;
+  std::shared_ptr<PendingOpen> op = std::move(pending_);
+  op->executor = nullptr;
+  if (op->future.valid()) {
+    PendingOpen::Opened r = op->future.get();  // the worker finishes quickly
+    if (r.db) sqlite3_close_v2(r.db);
+  }
+}
+
+std::filesystem::path SqlExecutor::PathFor(std::string_view databaseName) {
+  return engine::Paths::DataDir() / (std::string(databaseName) + ".db");
+}
+
+sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  auto fail = [&](const char* what) -> sqlite3* {
+    error = std::string(what) + " " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return nullptr;
+  };
+  if (rc != SQLITE_OK) return fail("Cannot open database");
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 5000);
+  // WAL with NORMAL sync: a killed process loses no committed change.
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail("Cannot use database");
+
+  sqlite3_stmt* st = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  if (version < 0) return fail("Cannot read database");
+  if (version < QuenbySchema::kVersion) {
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return fail("Cannot create schema in");
+    for (std::string_view sql : QuenbySchema::CreateStatements()) {
+      if (sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::string message = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        error = "Cannot create schema in " + path.string() + ": " + message;
+        sqlite3_close_v2(db);
+        return nullptr;
+      }
+    }
+    std::string setVersion = "PRAGMA user_version=" + std::to_string(QuenbySchema::kVersion);
+    if (sqlite3_exec(db, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail("Cannot create schema in");
+    }
+  }
+  return db;
+}
+
+bool SqlExecutor::Open(std::string_view databaseName) {
+  CancelOpen();
+  Close(false);
+  std::filesystem::path path = PathFor(databaseName);
+  std::string error;
+  sqlite3* db = OpenFile(path, error);
+  if (!db) {
+    engine::Log::Error(error);
+    return false;
+  }
+  Adopt(db, std::move(path));
+  return true;
+}
+
+void SqlExecutor::Adopt(sqlite3* db, std::filesystem::path path) {
+  Close(false);
+  db_ = db;
+  path_ = std::move(path);
+  ownTransaction_ = false;
+}
+
+bool SqlExecutor::Execute(std::string_view statement, SqlResult& result) {
+  result.Reset();
+  if (!db_) return result.Fail("Database is not open");
+  if (statement.find('\0') != std::string_view::npos)
+    return result.Fail("Statement text holds a NUL byte");
+  if (statement.size() > static_cast<std::size_t>(INT_MAX)) return result.Fail("Statement too long");
+
+  if (!autoCommit_ && !InTransaction()) {
+    std::string error;
+    if (!RunSimple("BEGIN IMMEDIATE", &error)) return result.Fail(error);
+    ownTransaction_ = true;
+  }
+
+  const char* begin = statement.data();
+  const char* end = begin + statement.size();
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db_, begin, static_cast<int>(statement.size()), &st, &tail) != SQLITE_OK)
+    return result.Fail(sqlite3_errmsg(db_));
+  if (!st) return result.Fail("Empty statement");
+  if (!OnlyTrivia(db_, tail, end)) {
+    sqlite3_finalize(st);
+    return result.Fail("Only one statement may be run at a time");
+  }
+
+  const int columns = sqlite3_column_count(st);
+  result.columns_.reserve(columns);
+  for (int c = 0; c < columns; ++c) {
+    const char* table = sqlite3_column_table_name(st, c);
+    const char* origin = sqlite3_column_origin_name(st, c);
+    int number = -1, rowId = -1;
+    if (table && origin) {
+      number = QuenbySchema::ColumnNumber(table, origin);
+      rowId = QuenbySchema::RowIdNumber(table, origin);
+    }
+    result.columns_.push_back({sqlite3_column_name(st, c), number, rowId});
+  }
+
+  const sqlite3_int64 changesBefore = sqlite3_total_changes64(db_);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) result.cells_.push_back(Cell(st, c));
+    ++result.rowCount_;
+  }
+  sqlite3_finalize(st);
+  bool ok = rc == SQLITE_DONE;
+  if (ok) {
+    result.succeeded_ = true;
+    // A difference of totals, because sqlite3_changes keeps the count of the
+    // last data change across other statements.
+    result.rowsAffected_ = static_cast<int>(
+        columns > 0 ? result.rowCount_ : sqlite3_total_changes64(db_) - changesBefore);
+    result.lastInsertId_ = sqlite3_last_insert_rowid(db_);
+    result.message_ = std::to_string(result.rowsAffected_) +
+                      (columns > 0 ? " rows returned" : " rows affected");
+  } else {
+    result.rowCount_ = 0;
+    result.cells_.clear();
+    result.Fail(sqlite3_errmsg(db_));
+  }
+  SyncTransactionState();
+  if (autoCommit_ && ownTransaction_) Commit();
+  return ok;
+}
+
+bool SqlExecutor::SetAutoCommit(bool on) {
+  bool was = autoCommit_;
+  autoCommit_ = on;
+  if (on && !was) return Commit();
+  return true;
+}
+
+bool SqlExecutor::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void SqlExecutor::SyncTransactionState() {
+  if (!InTransaction()) ownTransaction_ = false;
+}
+
+bool SqlExecutor::Commit() {
+  SyncTransactionState();
+  if (!ownTransaction_) return db_ != nullptr;
+  std::string error;
+  if (!RunSimple("COMMIT", &error)) {
+    engine::Log::Error(error);
+    SyncTransactionState();
+    return false;
+  }
+  ownTransaction_ = false;
+  return true;
+}
+
+bool SqlExecutor::Rollback() {
+  SyncTransactionState();
+  if (!ownTransaction_) return db_ != nullptr;
+  std::string error;
+  bool ok = RunSimple("ROLLBACK", &error);
+  if (!ok) engine::Log::Error(error);
+  SyncTransactionState();
+  return ok;
+}
+
+void SqlExecutor::Close(bool commit) {
+  if (!db_) return;
+  if (commit) Commit();
+  else Rollback();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  ownTransaction_ = false;
+}
+
+bool SqlExecutor::RunSimple(const char* sql, std::string* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (error) *error = message ? message : sqlite3_errmsg(db_);
+  sqlite3_free(message);
+  return false;
+}
