@@ -1,0 +1,64 @@
+#pragma once
+// The layout of a widget inside its parent widget, in the canvas's reference
+// units (1080 x 1920 by default).
+//
+// The object's Transform holds the widget's place: localPosition (x, y) is
+// its pivot relative to the parent's pivot, and localScale scales it about
+// its pivot, so tweens and world moves of widgets work as on any object.
+// The anchored position is the pivot relative to the anchor reference point
+// (the point between the anchors, weighted by the pivot); it is kept when
+// the parent's size, the anchors or the pivot change (a window resize moves
+// a corner-anchored button with its corner). Reparenting keeps the local
+// position instead. Rotation is not part of the layout.
+#include "engine/core/Component.h"
+#include "engine/widgets/Rect.h"
+
+namespace engine {
+
+class Canvas;
+
+class RectTransform final : public Component {
+ public:
+  vec2 anchorMin{0.5f, 0.5f};
+  vec2 anchorMax{0.5f, 0.5f};
+  vec2 pivot{0.5f, 0.5f};
+  vec2 sizeDelta{100.f, 100.f};  // size beyond what the anchors span
+
+  vec2 anchoredPosition() const;
+  void SetAnchoredPosition(vec2 p);
+  // Width and height in reference units, before scale.
+  vec2 size() const;
+  // The rectangle in its own units, relative to the pivot.
+  Rect rect() const;
+
+  // Where it is on screen, in pixels, origin bottom left, through all parents.
+  Rect ScreenRect() const;
+  vec2 ScreenPivot() const;
+  // Pixels per reference unit along x and y (canvas scale times every scale).
+  vec2 ScreenScale() const;
+  bool ContainsScreenPoint(vec2 pixels) const { return ScreenRect().Contains(pixels); }
+
+  // The nearest RectTransform above (null at the canvas or a root).
+  RectTransform* parentRect() const;
+  Canvas* canvas() const;  // the nearest Canvas on this object or above
+
+  void Awake() override;
+  void Fields(FieldVisitor& v) override;
+
+ private:
+  struct Layout {
+    vec2 pivotPx{0.f};  // this widget's pivot on screen
+    vec2 unitPx{1.f};   // pixels per unit of this widget's local frame
+    vec2 size{0.f};     // reference units
+  };
+  Layout ComputeLayout() const;
+  void Sync(vec2 parentSize, vec2 parentPivot) const;
+
+  // The anchor reference point (relative to the parent's pivot) that the
+  // local position currently includes, and the parent it was computed for.
+  mutable vec2 anchorRef_{0.f};
+  mutable const Transform* syncedParent_ = nullptr;
+  mutable bool synced_ = false;
+};
+
+}  // namespace engine
