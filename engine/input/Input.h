@@ -41,6 +41,9 @@ class Input final : public Service {
   void PollInput(World& world) override;
 
  private:
+  // Applies one pointer event; false when it has to wait for the next frame.
+  bool Apply(const InputEvent& e);
+
   // implementation detail: owned by the input module
   struct Impl;
   std::unique_ptr<Impl> impl_;

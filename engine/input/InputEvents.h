@@ -25,6 +25,13 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
+// An event with the real time at which it was (or is to be) polled.
+struct TimedInputEvent {
+  double time = 0;
+  InputEvent event;
+  bool operator==(const TimedInputEvent&) const = default;
+};
+
 // Where events come from: SDL, a scripted timeline, a recording.
 class InputSource {
  public:
