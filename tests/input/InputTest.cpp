@@ -139,7 +139,9 @@ TEST(PointerCapture, ACapturedPointerNeverBecomesATouch) {
       .Down(1.1, {10, 10}, 2).Cancel(1.2, {10, 10}, 2);   // captured, cancelled
   const Frames frames = w.Run(15);
   for (int i = 0; i < 15; ++i) {
-    if (i < 8 || i > 10) EXPECT_EQ(frames[i], "") << "frame " << i + 1;
+    if (i < 8 || i > 10) {
+      EXPECT_EQ(frames[i], "") << "frame " << i + 1;
+    }
   }
   EXPECT_EQ((Frames{frames[8], frames[9], frames[10]}),
             (Frames{"0:Began@100,100", "0:Stationary@100,100", "0:Ended@100,100"}));
