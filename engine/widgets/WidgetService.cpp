@@ -1,0 +1,87 @@
+#include "engine/widgets/WidgetService.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/Canvas.h"
+#include "engine/widgets/Graphic.h"
+#include "engine/widgets/RectTransform.h"
+
+namespace engine {
+
+WidgetService::WidgetService() : input_(*this) {}
+WidgetService::~WidgetService() = default;
+
+void WidgetService::SetScreenSize(vec2 pixels) {
+  if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
+}
+
+void WidgetService::AddCanvas(Canvas& canvas) {
+  if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end()) canvases_.push_back(&canvas);
+}
+
+void WidgetService::RemoveCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
+std::vector<Canvas*> WidgetService::SortedCanvases() const {
+  std::vector<Canvas*> out;
+  for (Canvas* c : canvases_)
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+namespace {
+
+template <class Fn>
+void WalkActive(SceneObject& o, Fn&& fn) {
+  if (!o.activeInHierarchy() || o.destroyed()) return;
+  fn(o);
+  for (Transform* child : o.transform().children()) WalkActive(child->gameObject(), fn);
+}
+
+}  // namespace
+
+void WidgetService::CollectGraphics(std::vector<Graphic*>& out) const {
+  out.clear();
+  for (Canvas* canvas : SortedCanvases())
+    WalkActive(canvas->gameObject(), [&](SceneObject& o) {
+      for (auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->rectTransform()) out.push_back(g);
+    });
+}
+
+Component* WidgetService::RaycastTop(vec2 pixels) const {
+  Component* top = nullptr;
+  for (Canvas* canvas : SortedCanvases())
+    WalkActive(canvas->gameObject(), [&](SceneObject& o) {
+      const RectTransform* rt = o.GetComponent<RectTransform>();
+      if (!rt) return;
+      for (auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        const bool target = (g && g->raycastTarget()) || dynamic_cast<Button*>(c.get());
+        if (target && rt->ContainsScreenPoint(pixels)) {
+          top = c.get();  // later in draw order is on top
+          break;
+        }
+      }
+    });
+  return top;
+}
+
+Button* WidgetService::PressableButtonAt(vec2 pixels) const {
+  Component* top = RaycastTop(pixels);
+  if (!top) return nullptr;
+  // The nearest enabled button on the target or above it decides.
+  for (const Transform* t = &top->transform(); t; t = t->parent())
+    for (auto& c : t->gameObject().components())
+      if (auto* b = dynamic_cast<Button*>(c.get()); b && b->enabled())
+        return b->CanBePressed() ? b : nullptr;
+  return nullptr;
+}
+
+void WidgetService::FixedStep(World&, double) { contacts_.Step(); }
+
+}  // namespace engine
