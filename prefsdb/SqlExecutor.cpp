@@ -96,11 +96,16 @@ void SqlExecutor::OpenAsync(std::string_view databaseName, std::function<void(bo
 }
 
 engine::Routine SqlExecutor::DeliverOpen(std::shared_ptr<PendingOpen> op) {
-  co_await engine::WaitUntil{[op] {
-    return !op->executor ||
-           (op->future.valid() &&
-            op->future.wait_for(std::chrono::seconds(0)) != std::future_status::timeout);
+  // The frame's own op keeps the state alive; the wait only borrows it. (A
+  // shared_ptr captured inside the co_await expression itself was released
+  // twice by this compiler.)
+  PendingOpen* state = op.get();
+  engine::WaitUntil ready{[state] {
+    return !state->executor ||
+           (state->future.valid() &&
+            state->future.wait_for(std::chrono::seconds(0)) != std::future_status::timeout);
   }};
+  co_await std::move(ready);
   if (!op->executor) co_return;
   PendingOpen::Opened r = op->future.get();
   SqlExecutor& self = *op->executor;
@@ -193,7 +198,10 @@ void SqlExecutor::Adopt(sqlite3* db, std::filesystem::path path) {
 
 bool SqlExecutor::Execute(std::string_view statement, SqlResult& result) {
   result.Reset();
-  if (!db_) return result.Fail("Database is not open");
+  if (!db_) {
+    if (observer_) observer_(statement);
+    return result.Fail("Database is not open");
+  }
   if (statement.find('\0') != std::string_view::npos)
     return result.Fail("Statement text holds a NUL byte");
   if (statement.size() > static_cast<std::size_t>(INT_MAX)) return result.Fail("Statement too long");
@@ -203,6 +211,7 @@ bool SqlExecutor::Execute(std::string_view statement, SqlResult& result) {
     if (!RunSimple("BEGIN IMMEDIATE", &error)) return result.Fail(error);
     ownTransaction_ = true;
   }
+  if (observer_) observer_(statement);
 
   const char* begin = statement.data();
   const char* end = begin + statement.size();
@@ -302,6 +311,7 @@ void SqlExecutor::Close(bool commit) {
 }
 
 bool SqlExecutor::RunSimple(const char* sql, std::string* error) {
+  if (observer_) observer_(sql);
   char* message = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
   if (error) *error = message ? message : sqlite3_errmsg(db_);

@@ -49,6 +49,12 @@ class SqlExecutor {
   bool Rollback();
   bool InTransaction() const;
 
+  // Sees every statement text before it runs, transaction control included
+  // (diagnostics and tests).
+  void SetStatementObserver(std::function<void(std::string_view)> observer) {
+    observer_ = std::move(observer);
+  }
+
   // Commits first when asked, otherwise discards what is pending.
   void Close(bool commit);
 
@@ -68,6 +74,7 @@ class SqlExecutor {
 
   engine::Ref<engine::Component> owner_;
   std::shared_ptr<PendingOpen> pending_;
+  std::function<void(std::string_view)> observer_;
 
   sqlite3* db_ = nullptr;
   std::filesystem::path path_;
