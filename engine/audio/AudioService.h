@@ -1,0 +1,62 @@
+#pragma once
+// The audio of a world: hands channels to sources by priority and keeps
+// mute and volume in the engine, applied to the backend as one multiplier.
+// When every channel is busy, a new sound takes the channel of the least
+// important one playing (highest priority number, the oldest among equals)
+// if it is at least as important; otherwise it does not start.
+//
+// Installing it:
+//   world.AddService(engine::AudioService::Headless());   // --headless, tests
+//   world.AddService(engine::AudioService::WithMixer());  // SDL2_mixer, silent null if no device
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/Object.h"
+#include "engine/core/Service.h"
+
+namespace engine {
+
+class AudioSource;
+
+class AudioService final : public Service {
+ public:
+  explicit AudioService(std::unique_ptr<AudioBackend> backend);
+  ~AudioService() override;
+
+  static std::unique_ptr<AudioService> Headless(int channels = 16);
+  static std::unique_ptr<AudioService> WithMixer(int channels = 16);
+
+  AudioBackend& backend() { return *backend_; }
+  float masterVolume() const { return masterVolume_; }
+  void SetMasterVolume(float volume);
+
+  // Used by AudioSource. Start returns the channel now playing the source,
+  // or -1 when it got none.
+  int Start(AudioSource& source);
+  void Stop(AudioSource& source);
+  void ApplyVolume(AudioSource& source);
+  void Pause(AudioSource& source, bool paused);
+  // The source playing on a channel, or null.
+  AudioSource* SourceOn(int channel) const;
+
+  // Frees the channels of sources whose clip has ended on the world's clock.
+  void EndOfFrame(World& world) override;
+
+ private:
+  struct Channel {
+    Ref<AudioSource> source;
+    int priority = 0;
+    uint64_t serial = 0;
+  };
+  int ChooseChannel(const AudioSource& source);
+  float FinalVolume(const AudioSource& source) const;
+
+  std::unique_ptr<AudioBackend> backend_;
+  std::vector<Channel> channels_;
+  float masterVolume_ = 1.f;
+  uint64_t serial_ = 0;
+};
+
+}  // namespace engine
