@@ -72,7 +72,9 @@ void World::Frame(double realDt) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_) c->Update();
+    if (c && c->started_ && c->enabled_ && !c->destroyed_ && !c->owner_->destroyed_ &&
+        c->owner_->activeInHierarchy_)
+      c->Update();
   }
 
   // 6. Timed sequences.
@@ -85,7 +87,8 @@ void World::Frame(double realDt) {
   const size_t m = components_.size();
   for (size_t i = 0; i < m; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy_)
+    if (c && c->started_ && c->enabled_ && !c->destroyed_ && !c->owner_->destroyed_ &&
+        c->owner_->activeInHierarchy_)
       c->LateUpdate();
   }
   for (auto& [id, s] : services_) s->AfterLateUpdate(*this);
@@ -109,10 +112,7 @@ void World::RunPendingStarts() {
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
     if (!c) continue;
-    if (c->destroyed_) {
-      pendingStart_[i] = nullptr;
-      continue;
-    }
+    if (c->destroyed_ || c->owner_->destroyed_) continue;  // removed with its object
     if (c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy_) {
       pendingStart_[i] = nullptr;
       c->started_ = true;

@@ -135,7 +135,7 @@ T* World::GetService() const {
 template <class T>
 T* World::FindObjectOfType() const {
   for (Component* c : components_)
-    if (c && !c->destroyed_ && c->enabled() && c->gameObject().activeInHierarchy())
+    if (c && !c->destroyed_ && !c->gameObject().destroyed() && c->enabled() && c->gameObject().activeInHierarchy())
       if (auto* t = dynamic_cast<T*>(c)) return t;
   return nullptr;
 }
