@@ -1,0 +1,50 @@
+#pragma once
+// The key-value preference store: 32-bit integers and floats by text key,
+// in prefs.sqlite in the data folder. Every write is committed when the
+// call returns (SQLite WAL, synchronous=NORMAL), so a process killed at any
+// moment loses no write it made. A file that cannot be read is moved aside
+// with a warning and the store starts empty; it never overwrites that file.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "engine/core/Service.h"
+
+namespace engine {
+
+class PrefStore final : public Service {
+ public:
+  static constexpr const char* kFileName = "prefs.sqlite";
+
+  PrefStore();  // Paths::DataDir() / kFileName
+  explicit PrefStore(std::filesystem::path file);
+  ~PrefStore() override;
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  // The stored value, or `defaultValue` when the key was never written with
+  // that type (a key written as a float reads as missing through GetInt).
+  int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+  void SetInt(std::string_view key, int32_t value);
+  float GetFloat(std::string_view key, float defaultValue = 0.f) const;
+  void SetFloat(std::string_view key, float value);
+  // Writes are already committed; this also makes them safe from a power cut.
+  void Save();
+
+  const std::filesystem::path& file() const { return file_; }
+  // False when the file could not be used at all; values then last for this run only.
+  bool persistent() const { return persistent_; }
+
+ private:
+  struct Db;
+  enum class OpenResult { Ok, Unreadable, Failed };
+  OpenResult Open(const std::filesystem::path& file, std::string& reason);
+  void MoveAside(const std::string& reason);
+
+  std::filesystem::path file_;
+  std::unique_ptr<Db> db_;
+  bool persistent_ = false;
+};
+
+}  // namespace engine
