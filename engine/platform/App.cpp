@@ -1,0 +1,133 @@
+#include "engine/platform/App.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <time.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInputSource.h"
+#include "engine/render/Renderer.h"
+#include "engine/widgets/WidgetService.h"
+
+namespace engine {
+
+double App::MonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::filesystem::path App::DefaultDataDir() {
+  char* p = SDL_GetPrefPath("Zandrel", "Zandrel");
+  if (!p) return "zandrel-data";
+  std::filesystem::path dir(p);
+  SDL_free(p);
+  return dir;
+}
+
+App::App(AppOptions options) : options_(std::move(options)) {
+  if (!options_.headless) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      throw std::runtime_error(std::string("SDL_Init failed: ") + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.width, options_.height, flags);
+    if (!window_) {
+      const std::string err = SDL_GetError();
+      SDL_Quit();
+      throw std::runtime_error("cannot open the window: " + err);
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      const std::string err = SDL_GetError();
+      SDL_DestroyWindow(window_);
+      SDL_Quit();
+      throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + err);
+    }
+    // Under Xvfb there is no vsync to turn off: a refusal is harmless.
+    if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0 && options_.vsync)
+      Log::Warning(std::string("Vsync unavailable: ") + SDL_GetError());
+  }
+
+  world_ = std::make_unique<World>();
+  input_ = &world_->AddService(std::make_unique<Input>());
+  if (window_) {
+    auto source = std::make_unique<SdlInputSource>(window_);
+    sdlInput_ = source.get();
+    input_->SetSource(std::move(source));
+  }
+  widgets_ = &world_->AddService(std::make_unique<WidgetService>());
+  input_->AddFilter(&widgets_->pointerFilter());
+  renderer_ = &InstallRendering(*world_, options_.headless);
+  UpdateSize();
+}
+
+App::~App() {
+  // The world's renderer frees GL objects: the context must still be there.
+  world_.reset();
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+}
+
+bool App::quitRequested() const { return quitRequested_ || (input_ && input_->QuitRequested()); }
+
+void App::UpdateSize() {
+  int w = options_.width, h = options_.height;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (w == pixelW_ && h == pixelH_) return;
+  pixelW_ = w;
+  pixelH_ = h;
+  renderer_->SetScreenSize(w, h);
+  widgets_->SetScreenSize({float(w), float(h)});
+}
+
+void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot) {
+  double dt = options_.headlessFrameTime;
+  if (window_) {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (lastCounter_) dt = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    // A stall (a dragged window, a debugger) must not become one huge step.
+    dt = std::min(dt, 0.25);
+  }
+  UpdateSize();
+  world_->Frame(dt);
+  if (screenshotThisFrame && !screenshot.empty()) screenshotWritten_ = renderer_->SaveScreenshot(screenshot);
+  if (window_) {
+    SDL_GL_SwapWindow(window_);
+    if (firstPresent_ == 0) firstPresent_ = MonotonicSeconds();
+  } else if (firstPresent_ == 0) {
+    firstPresent_ = MonotonicSeconds();
+  }
+}
+
+long App::Run(long frames, const std::filesystem::path& screenshot) {
+  long n = 0;
+  while ((frames <= 0 || n < frames) && !quitRequested()) {
+    ++n;
+    Step(frames > 0 && n == frames, screenshot);
+  }
+  if (!screenshot.empty() && !screenshotWritten_) {
+    if (options_.headless) Log::Warning("No screenshot headless: nothing is drawn");
+    else if (frames <= 0) Log::Warning("No screenshot: the run ended before its last frame was known");
+  }
+  return n;
+}
+
+}  // namespace engine

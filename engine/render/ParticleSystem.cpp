@@ -1,0 +1,181 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+void FieldTraits<ParticleBurst>::Read(const Json& j, ParticleBurst& b, FieldContext& ctx) {
+  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number_integer()) {
+    b.time = j[0].get<float>();
+    b.count = j[1].get<int>();
+  } else if (j.is_object() && j.contains("time") && j.contains("count") && j["time"].is_number() &&
+             j["count"].is_number_integer()) {
+    b.time = j["time"].get<float>();
+    b.count = j["count"].get<int>();
+  } else {
+    FieldFail("expected a burst [time, count] or {\"time\": t, \"count\": n}, got " + j.dump());
+  }
+  if (b.count < 0) FieldFail("a burst cannot emit a negative count");
+}
+
+void ParticleSystem::Fields(FieldVisitor& v) {
+  v("duration", duration);
+  v("loop", loop);
+  v("playOnAwake", playOnAwake);
+  v("useUnscaledTime", useUnscaledTime);
+  v("startLifetime", startLifetime);
+  v("startSpeed", startSpeed);
+  v("startSize", startSize);
+  v("startRotation", startRotation);
+  v("rotationSpeed", rotationSpeed);
+  v("startColors", startColors);
+  v("colorOverLifetime", colorOverLifetime);
+  v("endSize", endSize);
+  v("gravityModifier", gravityModifier);
+  v("drag", drag);
+  v("rateOverTime", rateOverTime);
+  v("bursts", bursts);
+  v("shape", shape);
+  v("shapeRadius", shapeRadius);
+  v("shapeAngle", shapeAngle);
+  v("aspect", aspect);
+  v("tumble", tumble);
+  v("texture", texture);
+  v("maxParticles", maxParticles);
+  v("destroyWhenDone", destroyWhenDone);
+}
+
+void ParticleSystem::OnEnable() {
+  if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+  playing_ = false;
+  particles_.clear();
+}
+
+void ParticleSystem::Play() {
+  // A cycle that has finished emitting starts again, so every call shows.
+  if (isEmitting()) return;
+  playing_ = true;
+  cycleTime_ = 0;
+  rateCarry_ = 0;
+  nextBurst_ = 0;
+  std::stable_sort(bursts.begin(), bursts.end(), [](auto& a, auto& b) { return a.time < b.time; });
+}
+
+void ParticleSystem::Stop(bool clear) {
+  playing_ = false;
+  if (clear) particles_.clear();
+}
+
+float ParticleSystem::RandomIn(vec2 range) {
+  if (!seeded_) {
+    // Effects draw from their own stream so they never shift the game's.
+    static uint32_t counter = 1;
+    rng_.seed(counter++);
+    seeded_ = true;
+  }
+  const float u = std::uniform_real_distribution<float>(0.f, 1.f)(rng_);
+  return range.x + (range.y - range.x) * u;
+}
+
+void ParticleSystem::Emit(int count) {
+  for (int i = 0; i < count; ++i) EmitOne();
+}
+
+void ParticleSystem::EmitOne() {
+  if (static_cast<int>(particles_.size()) >= maxParticles) return;
+  Particle p;
+  const vec3 origin = transform().position();
+  const quat rot = transform().rotation();
+  // A random direction, then shaped.
+  vec3 dir;
+  do {
+    dir = {RandomIn({-1, 1}), RandomIn({-1, 1}), RandomIn({-1, 1})};
+  } while (glm::dot(dir, dir) > 1 || glm::dot(dir, dir) < 1e-4f);
+  dir = glm::normalize(dir);
+  vec3 offset = dir * shapeRadius * RandomIn({0, 1});
+  if (shape == "Hemisphere") {
+    dir.y = std::abs(dir.y);
+    offset.y = std::abs(offset.y);
+  } else if (shape == "Cone") {
+    const float angle = shapeAngle * kDeg2Rad * std::sqrt(RandomIn({0, 1}));
+    const float around = RandomIn({0, 6.2831853f});
+    dir = {std::sin(angle) * std::cos(around), std::sin(angle) * std::sin(around), std::cos(angle)};
+    offset = vec3(dir.x, dir.y, 0) * shapeRadius;
+  } else if (shape == "Point") {
+    offset = vec3(0.f);
+  }
+  p.position = origin + rot * offset;
+  p.velocity = rot * dir * RandomIn(startSpeed);
+  p.lifetime = std::max(0.01f, RandomIn(startLifetime));
+  p.size = RandomIn(startSize);
+  p.rotation = RandomIn(startRotation);
+  p.rotationSpeed = RandomIn(rotationSpeed);
+  p.tumblePhase = RandomIn({0, 6.2831853f});
+  if (!startColors.empty())
+    p.color = startColors[std::min<size_t>(size_t(RandomIn({0, 1}) * startColors.size()), startColors.size() - 1)];
+  particles_.push_back(p);
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+  const Color k = colorOverLifetime.Evaluate(p.age / p.lifetime);
+  return {p.color.r * k.r, p.color.g * k.g, p.color.b * k.b, p.color.a * k.a};
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+  const float t = std::clamp(p.age / p.lifetime, 0.f, 1.f);
+  return p.size * (1 + (endSize - 1) * t);
+}
+
+void ParticleSystem::FireBurstsUpTo(float t) {
+  while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= t) Emit(bursts[nextBurst_++].count);
+}
+
+void ParticleSystem::Update() {
+  const Time& t = world().time();
+  Simulate(static_cast<float>(useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime));
+}
+
+void ParticleSystem::Simulate(float dt) {
+  if (dt < 0) return;
+  // Age and move what is alive.
+  const vec3 gravity(0, -9.81f * gravityModifier, 0);
+  const float keep = std::max(0.f, 1 - drag * dt);
+  for (auto& p : particles_) {
+    p.age += dt;
+    p.velocity = (p.velocity + gravity * dt) * keep;
+    p.position += p.velocity * dt;
+    p.rotation += p.rotationSpeed * dt;
+    p.tumblePhase += dt * 6.f;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+  if (playing_) {
+    const float before = cycleTime_;
+    cycleTime_ += dt;
+    FireBurstsUpTo(std::min(cycleTime_, duration));
+    // A looping cycle wraps; a very long step may wrap several times.
+    for (int wraps = 0; loop && duration > 0 && cycleTime_ >= duration && wraps < 64; ++wraps) {
+      cycleTime_ -= duration;
+      nextBurst_ = 0;
+      FireBurstsUpTo(std::min(cycleTime_, duration));
+    }
+    if (rateOverTime > 0 && (loop || before < duration)) {
+      const float emitTime = loop ? dt : std::max(0.f, std::min(cycleTime_, duration) - before);
+      rateCarry_ += emitTime * rateOverTime;
+      const int n = static_cast<int>(rateCarry_);
+      rateCarry_ -= n;
+      Emit(n);
+    }
+    if (!loop && cycleTime_ >= duration && particles_.empty()) playing_ = false;
+  }
+  if (!playing_ && particles_.empty() && destroyWhenDone && started()) world().Destroy(gameObject());
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+// Particles: bursts at set times of a cycle and a steady rate, each particle
+// with a random lifetime, speed, size, spin and one of the start colours,
+// tinted by a colour over its life and pulled by gravity. Simulated in
+// Update on the scaled clock (or the real one), so headless runs behave the
+// same; the renderer only draws what is there. Particles live in world space.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/render/Gradient.h"
+
+namespace engine {
+
+struct ParticleBurst {
+  float time = 0;  // seconds into the cycle
+  int count = 10;
+  bool operator==(const ParticleBurst&) const = default;
+};
+
+template <>
+struct FieldTraits<ParticleBurst> {
+  static void Read(const Json& j, ParticleBurst& b, FieldContext& ctx);
+  static Json Write(const ParticleBurst& b, FieldContext&) { return {{"time", b.time}, {"count", b.count}}; }
+};
+
+struct Particle {
+  vec3 position{0.f};
+  vec3 velocity{0.f};
+  float age = 0, lifetime = 1;
+  float size = 0.1f;
+  float rotation = 0, rotationSpeed = 0;  // degrees about the view axis
+  float tumblePhase = 0;
+  Color color;
+};
+
+class ParticleSystem : public Component {
+ public:
+  float duration = 1;  // one cycle, seconds
+  bool loop = false;
+  bool playOnAwake = false;
+  bool useUnscaledTime = false;
+  vec2 startLifetime{1, 1.5f};  // min, max
+  vec2 startSpeed{2, 4};
+  vec2 startSize{0.1f, 0.2f};
+  vec2 startRotation{0, 360};
+  vec2 rotationSpeed{0, 0};
+  std::vector<Color> startColors{Color(1, 1, 1, 1)};  // each particle takes one at random
+  Gradient colorOverLifetime;                         // multiplies the start colour
+  float endSize = 1;          // size multiplier reached at the end of life
+  float gravityModifier = 0;  // times 9.81 downward
+  float drag = 0;             // fraction of speed lost per second
+  float rateOverTime = 0;     // particles a second while emitting
+  std::vector<ParticleBurst> bursts;
+  std::string shape = "Sphere";  // "Sphere", "Hemisphere" (+y), "Cone" (+z), "Point"
+  float shapeRadius = 0.1f;
+  float shapeAngle = 25;  // cone half-angle, degrees
+  float aspect = 1;       // width over height of each particle
+  bool tumble = false;    // flips like a falling paper (confetti)
+  std::string texture;    // a picture name; empty: a plain square
+  int maxParticles = 1000;
+  bool destroyWhenDone = false;  // the object goes once it stopped and emptied
+
+  void Fields(FieldVisitor& v) override;
+
+  // Starts a cycle; does nothing while one is still emitting.
+  void Play();
+  // Stops emitting; live particles finish their lives unless cleared.
+  void Stop(bool clear = false);
+  void Clear() { particles_.clear(); }
+  void Emit(int count);
+  bool isPlaying() const { return playing_; }
+  bool isEmitting() const { return playing_ && (loop || cycleTime_ < duration); }
+  int particleCount() const { return static_cast<int>(particles_.size()); }
+  const std::vector<Particle>& particles() const { return particles_; }
+  Color ColorOf(const Particle& p) const;
+  float SizeOf(const Particle& p) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+  // Advances by dt seconds (Update calls it with the frame's time).
+  void Simulate(float dt);
+
+ private:
+  float RandomIn(vec2 range);
+  void EmitOne();
+  void FireBurstsUpTo(float cycleTime);
+
+  std::vector<Particle> particles_;
+  bool playing_ = false;
+  float cycleTime_ = 0;
+  float rateCarry_ = 0;
+  size_t nextBurst_ = 0;
+  std::minstd_rand rng_;
+  bool seeded_ = false;
+};
+
+}  // namespace engine

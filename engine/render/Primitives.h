@@ -1,0 +1,31 @@
+#pragma once
+// The built-in shapes, flat-shaded (each face has its own vertices so the
+// facets read as low-poly). Sizes match the usual unit primitives: a box of
+// side 1, a sphere of diameter 1, a capsule and a cylinder 2 tall and 1 wide
+// along y, a cone 1 tall and 1 wide, a plane 10 by 10 facing +y, and a quad
+// 1 by 1 in the xy plane facing -z (toward a camera looking along +z).
+#include <string_view>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Primitives {
+ public:
+  static MeshHandle Box();
+  static MeshHandle Sphere(int segments = 16, int rings = 10);
+  static MeshHandle Capsule(int segments = 16, int capRings = 4);
+  static MeshHandle Cylinder(int segments = 16);
+  static MeshHandle Cone(int segments = 16);
+  static MeshHandle Plane();
+  static MeshHandle Quad();
+
+  // One shared instance per built-in name ("Box", "Sphere", ...); null for
+  // any other name.
+  static MeshHandle Shared(std::string_view name);
+
+  // Gives every triangle its own three vertices with the face's normal.
+  static void MakeFlat(Mesh& mesh);
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// Trails, particles and 3D labels, drawn through the sprite batch with the
+// camera's matrix.
+#include "engine/render/gl/GlFrame.h"
+
+namespace engine {
+
+class TrailRenderer;
+class ParticleSystem;
+class TextMesh;
+
+class EffectDrawer {
+ public:
+  void Draw(GlFrame& f);
+
+ private:
+  void DrawTrail(GlFrame& f, const TrailRenderer& t);
+  void DrawParticles(GlFrame& f, const ParticleSystem& p);
+  void DrawLabel(GlFrame& f, const TextMesh& t);
+  std::vector<vec3> points_;
+};
+
+}  // namespace engine
