@@ -1,0 +1,221 @@
+// The animator's state machine: triggers, bools, floats, exit times,
+// any-state transitions, cross-fades and the pose it writes.
+#include <gtest/gtest.h>
+
+#include "engine/anim/AnimComponents.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorControllerLoader.h"
+#include "tests/support/TestWorld.h"
+
+using namespace engine;
+using testing_support::TestWorld;
+
+namespace {
+
+std::shared_ptr<const AnimatorController> Parse(const std::string& text) {
+  return AnimatorControllerLoader::FromJson(Json::parse(text), "Test", "Test.json");
+}
+
+// Two states and the parameters of every test below.
+const char* kMachine = R"({
+  "parameters": [{"name": "Go", "type": "trigger"}, {"name": "Armed", "type": "bool"},
+                 {"name": "Speed", "type": "float", "default": 0.25}, {"name": "Hit", "type": "trigger"}],
+  "clips": {"Wave": {"length": 1, "bones": {"Arm": {"rotation": [[0, 0, 0, 0], [1, 90, 0, 0]]}}}},
+  "states": [{"name": "Idle", "transitions": [%IDLE%]},
+             {"name": "Moving", "clip": "Wave", "transitions": [%MOVING%]},
+             {"name": "Hurt"}],
+  "anyState": [%ANY%]})";
+
+std::string Machine(const std::string& idle, const std::string& moving = "", const std::string& any = "") {
+  std::string s = kMachine;
+  s.replace(s.find("%IDLE%"), 6, idle);
+  s.replace(s.find("%MOVING%"), 8, moving);
+  s.replace(s.find("%ANY%"), 5, any);
+  return s;
+}
+
+struct AnimatorFixture : ::testing::Test {
+  TestWorld tw{0.25};
+  SceneObject* character = nullptr;
+  Animator* animator = nullptr;
+
+  void Make(const std::string& text) {
+    character = &tw->CreateObject("Character");
+    SceneObject& arm = tw->CreateObject("Arm", &character->transform());
+    arm.transform().SetLocalPosition({0.5f, 1.f, 0.f});
+    animator = &character->AddComponent<Animator>();
+    animator->SetController(Parse(text));
+  }
+};
+
+using AnimatorTriggers = AnimatorFixture;
+
+TEST_F(AnimatorTriggers, ATriggerFiresItsTransitionOnceAndIsConsumed) {
+  Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}], "duration": 0})"));
+  EXPECT_EQ(animator->CurrentStateName(), "Idle");
+  animator->SetTrigger("Go");
+  EXPECT_TRUE(animator->IsTriggerSet("Go"));
+  tw.Step();
+  EXPECT_EQ(animator->CurrentStateName(), "Moving");
+  EXPECT_TRUE(animator->IsInState("Moving"));
+  EXPECT_TRUE(animator->IsInState(Animator::StringToHash("Moving")));
+  EXPECT_FALSE(animator->IsInState("Idle"));
+  EXPECT_FALSE(animator->IsTriggerSet("Go"));
+
+  // No transition uses it here: it waits, set, until reset.
+  const int go = Animator::StringToHash("Go");
+  animator->SetTrigger(go);
+  tw.Step(3);
+  EXPECT_TRUE(animator->IsTriggerSet(go));
+  animator->ResetTrigger(go);
+  EXPECT_FALSE(animator->IsTriggerSet(go));
+}
+
+TEST_F(AnimatorTriggers, ATriggerWaitsUntilTheRestOfItsConditionsHold) {
+  Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}, {"parameter": "Armed"}], "duration": 0})"));
+  animator->SetTrigger("Go");
+  tw.Step(2);
+  EXPECT_EQ(animator->CurrentStateName(), "Idle");
+  EXPECT_TRUE(animator->IsTriggerSet("Go"));
+  animator->SetBool("Armed", true);
+  tw.Step();
+  EXPECT_EQ(animator->CurrentStateName(), "Moving");
+  EXPECT_FALSE(animator->IsTriggerSet("Go"));
+  EXPECT_TRUE(animator->GetBool("Armed"));  // bools are never consumed
+}
+
+TEST_F(AnimatorTriggers, AnyStateTransitionsWinAndReenterOnlyWhenAllowed) {
+  for (bool toSelf : {false, true}) {
+    SCOPED_TRACE(toSelf);
+    Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}], "duration": 0})", "",
+                 std::string(R"({"to": "Hurt", "conditions": [{"parameter": "Hit"}], "duration": 0,
+                     "canTransitionToSelf": )") + (toSelf ? "true" : "false") + "}"));
+    // Both set: the any-state transition is tried first.
+    animator->SetTrigger("Go");
+    animator->SetTrigger("Hit");
+    tw.Step();
+    EXPECT_EQ(animator->CurrentStateName(), "Hurt");
+    EXPECT_TRUE(animator->IsTriggerSet("Go"));
+    tw.Step(2);
+    EXPECT_DOUBLE_EQ(animator->CurrentStateTime(), 0.5);
+    animator->SetTrigger("Hit");
+    tw.Step();
+    EXPECT_EQ(animator->IsTriggerSet("Hit"), !toSelf);
+    EXPECT_DOUBLE_EQ(animator->CurrentStateTime(), toSelf ? 0.0 : 0.75);
+  }
+}
+
+struct ConditionCase {
+  const char* condition;
+  bool armed;
+  float speed;
+  bool moves;
+};
+
+TEST_F(AnimatorTriggers, BoolAndFloatConditions) {
+  const ConditionCase cases[] = {
+      {R"({"parameter": "Armed"})", true, 0, true},
+      {R"({"parameter": "Armed"})", false, 0, false},
+      {R"({"parameter": "Armed", "equals": true})", true, 0, true},
+      {R"({"parameter": "Armed", "equals": false})", false, 0, true},
+      {R"({"parameter": "Armed", "equals": false})", true, 0, false},
+      {R"({"parameter": "Speed", "greater": 0.5})", false, 0.6f, true},
+      {R"({"parameter": "Speed", "greater": 0.5})", false, 0.5f, false},
+      {R"({"parameter": "Speed", "less": 0.5})", false, 0.4f, true},
+      {R"({"parameter": "Speed", "less": 0.5})", false, 0.5f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.condition) + " armed " + std::to_string(c.armed) + " speed " +
+                 std::to_string(c.speed));
+    Make(Machine(std::string(R"({"to": "Moving", "duration": 0, "conditions": [)") + c.condition + "]}"));
+    animator->SetBool("Armed", c.armed);
+    animator->SetFloat("Speed", c.speed);
+    tw.Step();
+    EXPECT_EQ(animator->IsInState("Moving"), c.moves);
+  }
+}
+
+TEST_F(AnimatorTriggers, DefaultsComeFromTheFileAndAMissingParameterWarnsOnce) {
+  Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}]})"));
+  EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0.25f);
+  EXPECT_FALSE(animator->GetBool("Armed"));
+  animator->SetTrigger("Jump");
+  animator->SetTrigger("Jump");
+  animator->SetBool("Go", true);  // a trigger, not a bool
+  EXPECT_EQ(tw.log().Count("Animator on /Character: no parameter 'Jump'"), 1);
+  EXPECT_EQ(tw.log().Count("Animator on /Character: parameter 'Go' has another type"), 1);
+  EXPECT_FALSE(animator->IsTriggerSet("Go"));
+}
+
+using AnimatorTiming = AnimatorFixture;
+
+TEST_F(AnimatorTiming, ExitTimeCountsInLengthsOfTheClip) {
+  // Moving's clip is 1 s long; 1.5 lengths is 1.5 s; frames are 0.25 s.
+  Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}], "duration": 0})",
+               R"({"to": "Idle", "exitTime": 1.5, "duration": 0})"));
+  animator->SetTrigger("Go");
+  tw.Step();
+  ASSERT_TRUE(animator->IsInState("Moving"));
+  tw.Step(5);
+  EXPECT_TRUE(animator->IsInState("Moving"));
+  EXPECT_FLOAT_EQ(animator->NormalizedTime(), 1.25f);
+  tw.Step();
+  EXPECT_TRUE(animator->IsInState("Idle"));
+}
+
+TEST_F(AnimatorTiming, ScaledClockByDefaultRealClockOnRequest) {
+  for (bool unscaled : {false, true}) {
+    Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}]})"));
+    animator->unscaledTime = unscaled;
+    tw->time().SetTimeScale(0.5);
+    tw.Step(2);
+    EXPECT_DOUBLE_EQ(animator->CurrentStateTime(), unscaled ? 0.5 : 0.25);
+    tw->time().SetTimeScale(1);
+  }
+}
+
+TEST_F(AnimatorTiming, ACrossFadeBlendsFromThePoseItLeaves) {
+  // Moving holds the arm at 90 degrees about x from 1 s on; Hurt has no clip (rest).
+  Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}], "duration": 0})", "",
+               R"({"to": "Hurt", "conditions": [{"parameter": "Hit"}], "duration": 1})"));
+  Transform& arm = character->FindInHierarchy("Arm")->transform();
+  animator->SetTrigger("Go");
+  tw.Step(5);  // 1 s into Moving
+  EXPECT_NEAR(arm.localEulerAngles().x, 90, 1e-3);
+  animator->SetTrigger("Hit");
+  tw.Step();  // the transition; the fade starts at the old pose
+  EXPECT_TRUE(animator->IsInState("Hurt"));
+  EXPECT_TRUE(animator->IsInTransition());
+  EXPECT_NEAR(arm.localEulerAngles().x, 90, 1e-3);
+  tw.Step(2);  // half way
+  EXPECT_NEAR(arm.localEulerAngles().x, 45, 1e-3);
+  tw.Step(2);
+  EXPECT_FALSE(animator->IsInTransition());
+  EXPECT_NEAR(glm::angle(arm.localRotation()), 0, 1e-4);
+  EXPECT_NEAR(glm::length(arm.localPosition() - vec3(0.5f, 1.f, 0.f)), 0, 1e-6);
+}
+
+TEST_F(AnimatorTiming, PlayJumpsWithoutAFadeAndUnknownStatesWarn) {
+  Make(Machine(""));
+  animator->Play("Moving");
+  EXPECT_TRUE(animator->IsInState("Moving"));
+  EXPECT_FALSE(animator->IsInTransition());
+  animator->Play("Nowhere");
+  EXPECT_TRUE(animator->IsInState("Moving"));
+  EXPECT_EQ(tw.log().CountAt(LogLevel::Warning), 1);
+}
+
+TEST(AnimatorWithoutController, ReportsNoStateAndIgnoresParameters) {
+  TestWorld tw;
+  auto& o = tw->CreateObject("Lonely");
+  auto& a = o.AddComponent<Animator>();
+  a.SetTrigger("Grip");
+  a.SetTrigger("Idle");
+  tw.Step();
+  EXPECT_EQ(a.CurrentStateName(), "");
+  EXPECT_FALSE(a.IsInState("Idle"));
+  EXPECT_EQ(tw.log().Count("Animator on /Lonely: no controller; parameter 'Grip' ignored"), 1);
+  EXPECT_EQ(tw.log().CountAt(LogLevel::Warning), 1);
+}
+
+}  // namespace
