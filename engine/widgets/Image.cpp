@@ -55,7 +55,7 @@ Rect Image::DrawUV() const {
 void Image::Fields(FieldVisitor& v) {
   Graphic::Fields(v);
   v("sprite", sprite_);
-  v("type", type_);
+  v("imageType", type_);  // "type" names the component in scene files
   v("fillMethod", fillMethod_);
   v("fillOrigin", fillOrigin_);
   v("fillAmount", fillAmount_);

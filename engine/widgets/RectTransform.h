@@ -40,6 +40,11 @@ class RectTransform final : public Component {
 
   // The nearest RectTransform above (null at the canvas or a root).
   RectTransform* parentRect() const;
+  // Brings the local position up to date with the parent's current size
+  // (every read does this; the widget service also does it for all widgets
+  // on a resize and at the start of each frame, so transform positions are
+  // current for code that only reads the Transform).
+  void Refresh() const { ComputeLayout(); }
   Canvas* canvas() const;  // the nearest Canvas on this object or above
 
   void Awake() override;

@@ -14,7 +14,9 @@ WidgetService::WidgetService() : input_(*this) {}
 WidgetService::~WidgetService() = default;
 
 void WidgetService::SetScreenSize(vec2 pixels) {
-  if (pixels.x > 0 && pixels.y > 0) screenSize_ = pixels;
+  if (pixels.x <= 0 || pixels.y <= 0 || pixels == screenSize_) return;
+  screenSize_ = pixels;
+  RefreshLayout();
 }
 
 void WidgetService::AddCanvas(Canvas& canvas) {
@@ -81,6 +83,20 @@ Button* WidgetService::PressableButtonAt(vec2 pixels) const {
         return b->CanBePressed() ? b : nullptr;
   return nullptr;
 }
+
+namespace {
+void RefreshAll(const SceneObject& o) {
+  if (const RectTransform* rt = o.GetComponent<RectTransform>()) rt->Refresh();
+  for (const Transform* child : o.transform().children()) RefreshAll(child->gameObject());
+}
+}  // namespace
+
+void WidgetService::RefreshLayout() const {
+  for (const Canvas* c : canvases_)
+    if (c->isRootCanvas()) RefreshAll(c->gameObject());
+}
+
+void WidgetService::PollInput(World&) { RefreshLayout(); }
 
 void WidgetService::FixedStep(World&, double) { contacts_.Step(); }
 

@@ -28,6 +28,7 @@ class WidgetService final : public Service {
   ~WidgetService() override;
 
   // The window in pixels; until told, the reference resolution 1080 x 1920.
+  // Layout follows at once.
   void SetScreenSize(vec2 pixels);
   vec2 screenSize() const { return screenSize_; }
 
@@ -44,6 +45,11 @@ class WidgetService final : public Service {
   // or nearest enclosing button, when it can be pressed.
   Button* PressableButtonAt(vec2 pixels) const;
 
+  // Every widget under a canvas, hidden ones included, up to date with the
+  // window (see RectTransform::Refresh).
+  void RefreshLayout() const;
+
+  void PollInput(World& world) override;
   void FixedStep(World& world, double dt) override;
 
   // Called by the widget components.
