@@ -267,7 +267,7 @@ void World::DestroyNow(SceneObject& root) {
     auto pos = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == o; });
     if (pos != objects_.end()) objects_.erase(pos);
   }
-  if (!tearingDown_) std::erase(components_, nullptr);
+  // components_ keeps its null slots until the end of the frame: a loop may be walking it.
 }
 
 std::vector<SceneObject*> World::RootObjects() const {
@@ -301,6 +301,7 @@ void World::LoadScene(const std::string& name) { pendingScene_ = name; }
 void World::LoadSceneNow(const std::string& name) {
   const auto file = Paths::ContentDir() / "scenes" / (name + ".json");
   UnloadScene();
+  std::erase(components_, nullptr);
   SceneLoader(*this).LoadScene(file);
   sceneName_ = name;
 }
