@@ -1,0 +1,45 @@
+#include "engine/camera/CameraRig.h"
+
+#include <algorithm>
+
+#include "engine/camera/VirtualCamera.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+void CameraRig::Add(VirtualCamera& vcam) {
+  for (auto& e : cameras_)
+    if (e.vcam.get() == &vcam) return;
+  cameras_.push_back({Ref<VirtualCamera>(&vcam), nextOrder_++});
+}
+
+void CameraRig::Remove(VirtualCamera& vcam) {
+  std::erase_if(cameras_, [&](const Entry& e) { return e.vcam.get() == &vcam || !e.vcam; });
+}
+
+void CameraRig::AfterLateUpdate(World& world) {
+  if (!scanned_) {
+    // Cameras enabled before the rig was installed.
+    scanned_ = true;
+    for (Component* c : world.Components())
+      if (auto* v = dynamic_cast<VirtualCamera*>(c))
+        if (v->isActiveAndEnabled()) Add(*v);
+  }
+  std::erase_if(cameras_, [](const Entry& e) { return !e.vcam; });
+  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Entry& a, const Entry& b) {
+    return a.vcam->priority != b.vcam->priority ? a.vcam->priority < b.vcam->priority : a.order < b.order;
+  });
+  // An extension may disable or destroy a camera while the rig runs.
+  running_.clear();
+  for (auto& e : cameras_) running_.push_back(e.vcam.get());
+  for (size_t i = 0; i < running_.size(); ++i) {
+    VirtualCamera* v = running_[i];
+    bool alive = false;
+    for (auto& e : cameras_) alive = alive || e.vcam.get() == v;
+    if (!alive || !v->isActiveAndEnabled() || v->gameObject().destroyed()) continue;
+    const Time& t = world.time();
+    v->RunPipeline(static_cast<float>(v->ignoreTimeScale ? t.unscaledDeltaTime : t.deltaTime));
+  }
+}
+
+}  // namespace engine

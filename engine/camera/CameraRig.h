@@ -1,0 +1,31 @@
+#pragma once
+// The service that runs every enabled virtual camera after LateUpdate
+// (World::Frame step 8), lowest priority first, so the highest priority
+// writes last to an object several cameras drive.
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Service.h"
+
+namespace engine {
+
+class VirtualCamera;
+
+class CameraRig : public Service {
+ public:
+  void Add(VirtualCamera& vcam);
+  void Remove(VirtualCamera& vcam);
+  void AfterLateUpdate(World& world) override;
+
+ private:
+  struct Entry {
+    Ref<VirtualCamera> vcam;
+    long order;
+  };
+  std::vector<Entry> cameras_;
+  std::vector<VirtualCamera*> running_;  // scratch
+  long nextOrder_ = 0;
+  bool scanned_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#include "engine/camera/VirtualCamera.h"
+
+#include <cmath>
+
+#include "engine/camera/CameraExtension.h"
+#include "engine/camera/CameraRig.h"
+#include "engine/core/Fields.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+void VirtualCamera::Fields(FieldVisitor& v) {
+  v("priority", priority);
+  v("follow", follow);
+  v("lookAt", lookAt);
+  v("followOffset", followOffset);
+  v("damping", damping);
+  v("aimDamping", aimDamping);
+  v("noiseAmplitude", noiseAmplitude);
+  v("noiseFrequency", noiseFrequency);
+  v("ignoreTimeScale", ignoreTimeScale);
+  v("drivenObject", drivenObject);
+}
+
+void VirtualCamera::OnEnable() {
+  if (auto* rig = world().GetService<CameraRig>()) rig->Add(*this);
+}
+
+void VirtualCamera::OnDisable() {
+  if (auto* rig = world().GetService<CameraRig>()) rig->Remove(*this);
+}
+
+SceneObject& VirtualCamera::Driven() const {
+  SceneObject* d = drivenObject.get();
+  return d ? *d : gameObject();
+}
+
+namespace {
+// Share of the gap closed in dt for a time constant tau.
+float Closing(float dt, float tau) { return tau <= 0 ? 1.f : 1.f - std::exp(-dt / tau); }
+}  // namespace
+
+void VirtualCamera::Extensions(CameraStage stage, CameraState& state, float dt) {
+  for (auto& c : gameObject().components())
+    if (auto* ext = dynamic_cast<CameraExtension*>(c.get()))
+      if (ext->isActiveAndEnabled()) ext->PostPipelineStageCallback(*this, stage, state, dt);
+}
+
+void VirtualCamera::RunPipeline(float dt) {
+  CameraState s;
+  const bool self = &Driven() == &gameObject();
+  const Transform& own = transform();
+
+  // Body.
+  if (SceneObject* target = follow.get()) {
+    const vec3 desired = target->transform().position() + followOffset;
+    if (!warm_) {
+      s.rawPosition = desired;
+    } else {
+      const vec3 p = previousPosition_;
+      s.rawPosition = {p.x + (desired.x - p.x) * Closing(dt, damping.x),
+                       p.y + (desired.y - p.y) * Closing(dt, damping.y),
+                       p.z + (desired.z - p.z) * Closing(dt, damping.z)};
+    }
+  } else if (!self || !wrote_) {
+    s.rawPosition = own.position();
+  } else {
+    const vec3 now = own.position();
+    s.rawPosition = now == writtenPosition_ ? writtenRaw_ : now - writtenCorrection_;
+  }
+  if (!self || !wrote_) {
+    s.rawOrientation = own.rotation();
+  } else {
+    const quat now = own.rotation();
+    s.rawOrientation = now == writtenOrientation_ ? writtenRawOrientation_
+                                                  : glm::normalize(now * glm::inverse(writtenOrientationCorrection_));
+  }
+  Extensions(CameraStage::Body, s, dt);
+  previousPosition_ = s.rawPosition;
+
+  // Aim.
+  if (SceneObject* target = lookAt.get()) {
+    s.hasLookAt = true;
+    s.referenceLookAt = target->transform().position();
+    const vec3 dir = s.referenceLookAt - s.rawPosition;
+    if (glm::dot(dir, dir) > 1e-10f) {
+      const quat desired = LookRotation(dir, s.referenceUp);
+      s.rawOrientation = warm_ ? glm::normalize(glm::slerp(previousOrientation_, desired, Closing(dt, aimDamping)))
+                               : desired;
+    }
+  }
+  Extensions(CameraStage::Aim, s, dt);
+  previousOrientation_ = s.rawOrientation;
+
+  // Noise: three sines per axis at unrelated rates, the same every run.
+  if (noiseAmplitude != vec3(0.f)) {
+    noiseTime_ += dt;
+    const double w = 2 * 3.14159265358979 * noiseFrequency * noiseTime_;
+    const vec3 n(static_cast<float>(std::sin(w) * 0.6 + std::sin(w * 2.31 + 1.7) * 0.4),
+                 static_cast<float>(std::sin(w * 1.13 + 0.5) * 0.6 + std::sin(w * 2.87 + 2.9) * 0.4),
+                 static_cast<float>(std::sin(w * 0.91 + 4.1) * 0.6 + std::sin(w * 1.97 + 0.3) * 0.4));
+    s.positionCorrection += n * noiseAmplitude;
+  }
+  Extensions(CameraStage::Noise, s, dt);
+
+  Extensions(CameraStage::Finalize, s, dt);
+  warm_ = true;
+  state_ = s;
+  Transform& out = Driven().transform();
+  out.SetPositionAndRotation(s.FinalPosition(), s.FinalOrientation());
+  if (self) {
+    wrote_ = true;
+    writtenPosition_ = out.position();
+    writtenOrientation_ = out.rotation();
+    writtenRaw_ = s.rawPosition;
+    writtenRawOrientation_ = s.rawOrientation;
+    writtenCorrection_ = s.positionCorrection;
+    writtenOrientationCorrection_ = glm::normalize(s.orientationCorrection);
+  }
+}
+
+}  // namespace engine
