@@ -1,0 +1,32 @@
+#pragma once
+// The haptics service: one medium-impact pulse. With the SDL backend it
+// rumbles the first game controller or haptic device it finds (a phone's
+// vibrator is one); with none, or with the null backend (headless, tests),
+// each pulse is a line in the log instead.
+#include <memory>
+
+#include "engine/core/Service.h"
+
+namespace engine {
+
+class Haptics : public Service {
+ public:
+  enum class Backend { Null, Sdl };
+  explicit Haptics(Backend backend = Backend::Sdl);
+  ~Haptics() override;
+
+  // Looks for a device; later calls do nothing.
+  void Initialize();
+  void MediumImpact();
+  bool hasDevice() const;
+
+ private:
+  struct Device;
+  Backend backend_;
+  bool initialized_ = false;
+  bool sdlStarted_ = false;
+  bool warned_ = false;
+  std::unique_ptr<Device> device_;
+};
+
+}  // namespace engine
