@@ -1,0 +1,131 @@
+// Real windows under Xvfb (scripts/test runs this label with xvfb-run).
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace engine;
+
+bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+// The GL driver allocates for the life of the process and is unloaded before
+// the leak check runs, leaving stacks no suppression can name. Our own code's
+// leaks are checked by the tests without a window.
+struct DriverLeaksIgnored {
+#ifdef __SANITIZE_ADDRESS__
+  DriverLeaksIgnored() { __lsan_disable(); }
+  ~DriverLeaksIgnored() { __lsan_enable(); }
+#endif
+};
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  // (x, y) with y from the bottom, as screen points are.
+  glm::ivec3 At(int x, int y) const {
+    const uint8_t* p = &px[(size_t(h - 1 - y) * w + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Png LoadPng(const std::filesystem::path& f) {
+  Png img;
+  int n = 0;
+  stbi_set_flip_vertically_on_load(0);
+  unsigned char* d = stbi_load(f.string().c_str(), &img.w, &img.h, &n, 4);
+  if (d) {
+    img.px.assign(d, d + size_t(img.w) * img.h * 4);
+    stbi_image_free(d);
+  }
+  return img;
+}
+
+void ExpectColor(const Png& img, vec3 screen, glm::ivec3 expected, int tolerance, const char* what) {
+  const glm::ivec3 got = img.At(int(screen.x), int(screen.y));
+  EXPECT_LE(std::abs(got.r - expected.r), tolerance) << what << " r " << got.r << " vs " << expected.r;
+  EXPECT_LE(std::abs(got.g - expected.g), tolerance) << what << " g " << got.g << " vs " << expected.g;
+  EXPECT_LE(std::abs(got.b - expected.b), tolerance) << what << " b " << got.b << " vs " << expected.b;
+}
+
+SceneObject& AddMesh(World& w, const char* name, const char* mesh, vec3 pos, vec3 scale, Color c, bool unlit = false) {
+  auto& o = w.CreateObject(name);
+  o.transform().SetPosition(pos);
+  o.transform().SetLocalScale(scale);
+  o.AddComponent<MeshFilter>().mesh = Primitives::Shared(mesh);
+  auto mat = std::make_shared<Material>(c);
+  mat->unlit = unlit;
+  o.AddComponent<MeshRenderer>().materials = {mat};
+  return o;
+}
+
+int ToByte(float v) { return int(std::min(v, 1.f) * 255.f + 0.5f); }
+
+// A known scene: background, an unlit quad, a lit box face toward the
+// camera, and a ground lit from straight above with the box's shadow on it.
+TEST(WindowScreenshot, KnownSceneHasTheExpectedColoursAtKnownPixels) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  testing_support::TempDir dir;
+  DriverLeaksIgnored ignored;
+  App app({.width = 540, .height = 960, .vsync = false, .title = "screenshot-test"});
+  World& w = app.world();
+  auto& camObj = w.CreateObject("Camera");
+  camObj.SetTag("MainCamera");
+  camObj.transform().SetPosition({0, 6, -8});
+  camObj.transform().LookAt({0, 0.5f, 0});
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.backgroundColor = Color(0.2f, 0.4f, 0.6f, 1);
+  auto& lightObj = w.CreateObject("Light");
+  lightObj.transform().SetEulerAngles({90, 0, 0});  // straight down
+  auto& light = lightObj.AddComponent<Light>();
+  light.color = Color(1, 1, 1, 1);
+  light.intensity = 0.5f;
+  light.ambientColor = Color(0.4f, 0.4f, 0.4f, 1);
+  light.shadowStrength = 1;
+  const Color ground(0.5f, 0.8f, 0.4f, 1);
+  AddMesh(w, "Ground", "Box", {0, -0.5f, 0}, {20, 1, 20}, ground).GetComponent<MeshRenderer>()->castShadows = false;
+  AddMesh(w, "Block", "Box", {2, 1.5f, 0}, {1, 1, 1}, Color(0.9f, 0.9f, 0.9f, 1));
+  AddMesh(w, "Sign", "Quad", {-2, 2.5f, 0}, {1.5f, 1.5f, 1}, Color(1, 0, 0, 1), true);
+
+  const auto file = dir.path() / "shot.png";
+  app.Run(3, file);
+  ASSERT_TRUE(app.screenshotWritten());
+  const Png img = LoadPng(file);
+  ASSERT_EQ(img.w, 540);
+  ASSERT_EQ(img.h, 960);
+
+  ExpectColor(img, {5, 955, 0}, {51, 102, 153}, 2, "background");
+  ExpectColor(img, cam.WorldToScreenPoint({-2, 2.5f, 0}), {255, 0, 0}, 2, "unlit quad");
+  // Top faces: ambient (0.4, times 0.85 + 0.15 for an upward normal) plus the full light.
+  const float litGround = 0.4f + 0.5f;
+  ExpectColor(img, cam.WorldToScreenPoint({-3, 0, -2}),
+              {ToByte(ground.r * litGround), ToByte(ground.g * litGround), ToByte(ground.b * litGround)}, 4,
+              "lit ground");
+  // Under the block only ambient light is left.
+  ExpectColor(img, cam.WorldToScreenPoint({2, 0, 0}), {ToByte(ground.r * 0.4f), ToByte(ground.g * 0.4f), ToByte(ground.b * 0.4f)},
+              4, "shadowed ground");
+  // The block's top face is lit; its front face (normal -z) gets ambient only.
+  ExpectColor(img, cam.WorldToScreenPoint({2, 2, 0}), {ToByte(0.9f * 0.9f), ToByte(0.9f * 0.9f), ToByte(0.9f * 0.9f)}, 4,
+              "block top");
+  ExpectColor(img, cam.WorldToScreenPoint({2, 1.3f, -0.5f}),
+              {ToByte(0.9f * 0.4f * 0.85f), ToByte(0.9f * 0.4f * 0.85f), ToByte(0.9f * 0.4f * 0.85f)}, 4, "block front");
+}
+
+}  // namespace
