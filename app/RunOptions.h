@@ -11,4 +11,9 @@ struct RunOptions {
   uint64_t seed = 1;
   std::string dataDir;
   std::string scene = "demo";
+  int width = 540;
+  int height = 960;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string screenshot;
 };

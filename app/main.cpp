@@ -1,54 +1,81 @@
 // zandrel: plays the game (in a window, or headless), and hosts the tools.
 #include <CLI/CLI.hpp>
-#include <cstdlib>
+#include <cstdio>
 #include <iostream>
+#include <regex>
 
 #include "app/Modules.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/platform/App.h"
 
 namespace {
 
-// SDL's per-user preference folder for org "zandrel", app "zandrel".
-std::string DefaultDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/zandrel/zandrel";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/zandrel/zandrel";
-  return "zandrel-data";
+long FramesToRun(const RunOptions& o) {
+  if (o.frames) return *o.frames;
+  if (o.seconds) return static_cast<long>(*o.seconds * 60.0 + 0.5);  // headless: 60 frames a second
+  return o.headless ? 600 : 0;                                         // a window runs until closed
 }
 
-int RunHeadless(engine::World& world, const RunOptions& o) {
-  constexpr double kStep = 1.0 / 60.0;
-  long frames = o.frames.value_or(-1);
-  if (o.seconds) frames = static_cast<long>(*o.seconds / kStep + 0.5);
-  if (frames < 0) frames = 600;
-  for (long i = 0; i < frames; ++i) world.Frame(kStep);
+int Play(const RunOptions& o) {
+  engine::AppOptions ao;
+  ao.width = o.width;
+  ao.height = o.height;
+  ao.fullscreen = o.fullscreen;
+  ao.vsync = o.vsync;
+  ao.headless = o.headless;
+  engine::App app(ao);
+  InstallServices(app.world(), o);
+  app.world().LoadSceneNow(o.scene);
+  if (!o.headless && o.seconds && !o.frames) {
+    // Windowed, seconds are wall-clock seconds.
+    const double end = engine::App::MonotonicSeconds() + *o.seconds;
+    while (!app.quitRequested() && engine::App::MonotonicSeconds() < end) app.Step();
+    if (!o.screenshot.empty()) app.Step(true, o.screenshot);
+    return 0;
+  }
+  app.Run(FramesToRun(o), o.screenshot);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Zandrel: a one-on-one throwing duel."};
+  CLI::App cli{"Zandrel: a one-on-one throwing duel."};
   RunOptions o;
-  app.add_flag("--headless", o.headless, "Run without a window or sound, on a simulated clock");
-  app.add_option("--seconds", o.seconds, "Stop after this many seconds (simulated when headless)")
+  std::string window;
+  bool noVsync = false;
+  cli.add_flag("--headless", o.headless, "Run without a window or sound, on a simulated clock (1/60 s a frame)");
+  cli.add_option("--seconds", o.seconds, "Stop after this many seconds (simulated when headless)")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", o.seed, "Seed of the shared random generator");
-  app.add_option("--data-dir", o.dataDir, "Folder for saved data (default: the per-user data folder)");
-  app.add_option("--scene", o.scene, "Scene to load from content/scenes")->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
+  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+  cli.add_option("--data-dir", o.dataDir, "Folder for saved data (default: the per-user data folder)");
+  cli.add_option("--scene", o.scene, "Scene to load from content/scenes")->capture_default_str();
+  cli.add_option("--window", window, "Window size in pixels, WxH (default 540x960)")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string()
+                                                                                     : "expected WxH, e.g. 540x960";
+          },
+          "WxH"));
+  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
+  cli.add_option("--screenshot", o.screenshot, "After the last frame, write it to this PNG file");
+  CLI11_PARSE(cli, argc, argv);
+  o.vsync = !noVsync;
+  if (!window.empty()) std::sscanf(window.c_str(), "%dx%d", &o.width, &o.height);
 
-  engine::Paths::SetDataDir(o.dataDir.empty() ? DefaultDataDir() : o.dataDir);
+  engine::Paths::SetDataDir(o.dataDir.empty() ? engine::App::DefaultDataDir() : std::filesystem::path(o.dataDir));
   RegisterComponents();
   try {
-    engine::World world;
-    InstallServices(world, o);
-    world.LoadSceneNow(o.scene);
-    return RunHeadless(world, o);
+    return Play(o);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 2;
+  } catch (const std::exception& e) {
+    engine::Log::Error(e.what());
+    return 1;
   }
 }
