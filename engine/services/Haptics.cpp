@@ -18,8 +18,9 @@ struct Haptics::Device {
   SDL_GameController* controller = nullptr;
   SDL_Haptic* haptic = nullptr;
   ~Device() {
-    if (controller) SDL_GameControllerClose(controller);
-    if (haptic) SDL_HapticClose(haptic);
+    // After an SDL_Quit elsewhere the handles are already gone.
+    if (controller && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(controller);
+    if (haptic && SDL_WasInit(SDL_INIT_HAPTIC)) SDL_HapticClose(haptic);
   }
 };
 
@@ -27,7 +28,7 @@ Haptics::Haptics(Backend backend) : backend_(backend) {}
 
 Haptics::~Haptics() {
   device_.reset();
-  if (sdlStarted_) SDL_QuitSubSystem(kSubsystems);
+  if (sdlStarted_ && SDL_WasInit(kSubsystems)) SDL_QuitSubSystem(kSubsystems);
 }
 
 bool Haptics::hasDevice() const { return device_ != nullptr; }
