@@ -1,0 +1,74 @@
+#include "engine/physics/Collider.h"
+
+#include <cmath>
+
+#include "engine/core/FieldIO.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/bullet/BulletScene.h"
+
+namespace engine {
+
+namespace physics_detail {
+void RequireAtLeastZero(const char* field, float value) {
+  if (!(value >= 0) || !std::isfinite(value))
+    throw FieldError(std::string(field) + ": must be zero or more, got " + Json(value).dump());
+}
+void RequirePositive(const char* field, float value) {
+  if (!(value > 0) || !std::isfinite(value))
+    throw FieldError(std::string(field) + ": must be more than zero, got " + Json(value).dump());
+}
+}  // namespace physics_detail
+
+Rigidbody* Collider::attachedRigidbody() const {
+  Rigidbody* rb = GetComponent<Rigidbody>();
+  return rb && rb->isActiveAndEnabled() ? rb : nullptr;
+}
+
+void Collider::OnEnable() {
+  physics_ = world().GetService<PhysicsWorld>();
+  if (!physics_) {
+    Log::Warning(TypeName() + " on " + gameObject().Path() + " has no PhysicsWorld to join");
+    return;
+  }
+  physics_->scene().Attach(*this);
+}
+
+void Collider::OnDisable() {
+  if (physics_) physics_->scene().Detach(*this);
+  physics_ = nullptr;
+}
+
+void Collider::ShapeChanged() {
+  if (!physics_) return;
+  if (auto* r = physics_->scene().RecordOf(gameObject())) physics_->scene().Rebuild(*r);
+}
+
+void Collider::SetTrigger(bool on) {
+  if (on == isTrigger_) return;
+  // A collider that stops or starts being a trigger ends its pairs.
+  PhysicsWorld* p = physics_;
+  if (p) p->scene().Detach(*this);
+  isTrigger_ = on;
+  if (p) p->scene().Attach(*this);
+}
+
+void Collider::SetCenter(const vec3& c) {
+  center_ = c;
+  ShapeChanged();
+}
+
+void Collider::SetMaterial(const PhysicsMaterial& m) {
+  material_ = m;
+  ShapeChanged();
+}
+
+void Collider::Fields(FieldVisitor& v) {
+  v("isTrigger", isTrigger_);
+  v("center", center_);
+  v("material", material_);
+}
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/bullet/BulletScene.h"
+
+namespace engine {
+
+using physics_detail::BulletScene;
+using physics_detail::CollisionProxy;
+using physics_detail::ToBt;
+using physics_detail::ToVec;
+
+namespace {
+
+// Queries see solid colliders on the mask's layers only.
+bool Visible(const btCollisionObject* o, uint32_t mask) {
+  const CollisionProxy* p = BulletScene::ProxyOf(o);
+  return p && !p->trigger && o->hasContactResponse() && (mask >> p->record->object->layer() & 1u);
+}
+
+struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
+  ClosestRay(const btVector3& from, const btVector3& to, uint32_t m) : ClosestRayResultCallback(from, to), mask(m) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return Visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitFraction <= m_closestHitFraction)
+      child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+  uint32_t mask;
+  int child = -1;
+};
+
+struct Overlaps final : btCollisionWorld::ContactResultCallback {
+  Overlaps(const btCollisionObject* probe, const BulletScene& s, Collider** out, int cap, uint32_t m)
+      : me(probe), scene(s), results(out), capacity(cap), mask(m) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return count < capacity && Visible(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask);
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0 || count >= capacity) return 0;
+    const bool otherIs1 = w0->getCollisionObject() == me;
+    const btCollisionObject* other = otherIs1 ? w1->getCollisionObject() : w0->getCollisionObject();
+    const CollisionProxy* p = BulletScene::ProxyOf(other);
+    Collider* c = p ? scene.ColliderOf(*p, otherIs1 ? index1 : index0) : nullptr;
+    if (!c) return 0;
+    for (int i = 0; i < count; ++i)
+      if (results[i] == c) return 0;
+    results[count++] = c;
+    return 0;
+  }
+  const btCollisionObject* me;
+  const BulletScene& scene;
+  Collider** results;
+  int capacity;
+  uint32_t mask;
+  int count = 0;
+};
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<BulletScene>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::FixedStep(World&, double dt) {
+  BulletScene& s = *scene_;
+  s.joints().ConnectWaiting();
+  s.SyncTransforms(true);
+  s.joints().BeforeStep();
+  s.NoteVelocities();
+  // Exactly one internal step of dt; no interpolation of motion states.
+  s.world().stepSimulation(static_cast<btScalar>(dt), 0);
+  s.AfterStep();
+  ++steps_;
+  s.contacts().Collect(s.dispatcher(), s);
+  s.contacts().Dispatch();
+}
+
+vec3 PhysicsWorld::gravity() const { return ToVec(scene_->world().getGravity()); }
+
+void PhysicsWorld::SetGravity(const vec3& g) {
+  btDiscreteDynamicsWorld& w = scene_->world();
+  w.setGravity(ToBt(g));
+  // setGravity gave every body the new value, also those without gravity.
+  for (int i = 0; i < w.getNumCollisionObjects(); ++i)
+    if (btRigidBody* b = btRigidBody::upcast(w.getCollisionObjectArray()[i]);
+        b && (b->getFlags() & BT_DISABLE_WORLD_GRAVITY))
+      b->setGravity(btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::SyncTransforms() { scene_->SyncTransforms(false); }
+
+bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask) const {
+  const float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0)) return false;
+  const float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+  const vec3 dir = direction / len;
+  const btVector3 from = ToBt(origin);
+  const btVector3 to = ToBt(origin + dir * reach);
+  ClosestRay cb(from, to, mask);
+  scene_->world().rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  const CollisionProxy* p = BulletScene::ProxyOf(cb.m_collisionObject);
+  hit.collider = p ? scene_->ColliderOf(*p, cb.child) : nullptr;
+  if (!hit.collider) return false;
+  hit.point = ToVec(cb.m_hitPointWorld);
+  hit.normal = glm::normalize(ToVec(cb.m_hitNormalWorld));
+  hit.distance = cb.m_closestHitFraction * reach;
+  return true;
+}
+
+bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask) const {
+  RaycastHit hit;
+  return Raycast(origin, direction, hit, maxDistance, mask);
+}
+
+int PhysicsWorld::OverlapCapsule(const vec3& p0, const vec3& p1, float radius, Collider** results, int capacity,
+                                 LayerMask mask) const {
+  if (!results || capacity <= 0 || !(radius >= 0)) return 0;
+  const vec3 d = p1 - p0;
+  const float h = glm::length(d);
+  btCapsuleShape shape(radius, h);
+  const btQuaternion turn =
+      h > 1e-6f ? shortestArcQuat(btVector3(0, 1, 0), ToBt(d / h)) : btQuaternion::getIdentity();
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(btTransform(turn, ToBt((p0 + p1) * 0.5f)));
+  Overlaps cb(&probe, *scene_, results, capacity, mask);
+  scene_->world().contactTest(&probe, cb);
+  return cb.count;
+}
+
+}  // namespace engine

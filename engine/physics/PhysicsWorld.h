@@ -1,0 +1,89 @@
+#pragma once
+// The 3D physics of a World, on Bullet. Add it as a service; components
+// (Rigidbody, the colliders, ConfigurableJoint) join it when enabled.
+//
+// Each FixedStep(world, dt), in this order:
+//  1. transforms that game code wrote since the last step are handed to
+//     their bodies and colliders, then pending physics moves;
+//  2. velocities are noted (the "before" of contact reports);
+//  3. exactly one Bullet step of dt (0.02, or 0.001 in slow motion);
+//  4. poses of the moving dynamic bodies are written to their transforms,
+//     parents before children;
+//  5. contacts are gathered: a pair of colliders touches when any point of
+//     theirs is within 1 mm (a trigger pair when the shapes overlap); pairs
+//     are keyed by collider ids and compared with the last step;
+//  6. reports, before the next step: first the exits owed to colliders
+//     that left the world, then this step's new contacts, trigger entries
+//     and trigger exits in the order of their ids. A contact report goes to
+//     every enabled component of both objects with the other collider, its
+//     object and Rigidbody, the points with normals toward the receiver, and
+//     the relative velocity (other minus receiver) from before the step.
+//     Velocities read inside a report are those after the step.
+//
+// Pairs: dynamic bodies touch everything solid; kinematic and static
+// colliders do not touch each other; a trigger sees any collider with a
+// Rigidbody (and any collider, if it has one itself). Colliders of one
+// object, and bodies held by a joint (unless it enables collision), never
+// touch.
+//
+// Balls (a dynamic body whose one collider is a sphere) get continuous
+// collision against tunnelling and a bounce independent of the step size.
+// Joint springs stiffer than the step can sample stably are lowered by
+// Bullet for that step.
+//
+// Same scene, seed and inputs give bit-identical poses in two runs of one
+// binary: bodies join in the world's order of components, and nothing here
+// orders by address.
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Service.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/RaycastHit.h"
+
+namespace engine {
+
+class Collider;
+class ConfigurableJoint;
+class Rigidbody;
+namespace physics_detail {
+class BulletScene;
+}
+
+class PhysicsWorld final : public Service {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  void FixedStep(World& world, double dt) override;
+
+  vec3 gravity() const;
+  void SetGravity(const vec3& g);
+  long stepCount() const { return steps_; }
+
+  // Closest hit of a ray against solid colliders on the mask's layers
+  // (triggers are never hit). A ray starting inside a shape does not hit it.
+  bool Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
+               LayerMask mask = LayerMask()) const;
+  bool Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask = LayerMask()) const;
+  // Solid colliders on the mask's layers that overlap the capsule from p0 to
+  // p1: each written once into results, at most capacity; returns the count.
+  int OverlapCapsule(const vec3& p0, const vec3& p1, float radius, Collider** results, int capacity,
+                     LayerMask mask = LayerMask()) const;
+
+  // Hands transforms written since the last step to physics now, for a query
+  // that must see them before the next step.
+  void SyncTransforms();
+
+  physics_detail::BulletScene& scene() { return *scene_; }
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+  friend class ConfigurableJoint;
+
+  std::unique_ptr<physics_detail::BulletScene> scene_;
+  long steps_ = 0;
+};
+
+}  // namespace engine

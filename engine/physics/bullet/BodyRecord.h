@@ -1,0 +1,80 @@
+#pragma once
+// What the physics layer keeps per scene object that has physics
+// components: its Rigidbody and colliders, and the Bullet objects built
+// from them (one rigid body for the solid colliders, one collision object
+// per trigger).
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/physics/bullet/BulletConvert.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class SceneObject;
+class Transform;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+struct BodyRecord;
+
+// The user pointer of every Bullet object we add.
+struct CollisionProxy {
+  BodyRecord* record = nullptr;
+  Collider* trigger = nullptr;  // set on a trigger's own object
+};
+
+// The transform and its ancestors with their versions, as last handed to
+// Bullet: a later write anywhere on the chain shows as a change.
+class TransformStamp {
+ public:
+  enum class Change { None, Ancestors, Own };
+  void Record(const Transform& t);
+  Change Compare(const Transform& t) const;
+  int depth() const { return static_cast<int>(chain_.size()); }
+
+ private:
+  std::vector<std::pair<const Transform*, uint64_t>> chain_;
+};
+
+struct TriggerPart {
+  Collider* collider = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;
+  btTransform local;  // the collider's centre in its object's space
+  CollisionProxy proxy;
+};
+
+struct BodyRecord {
+  SceneObject* object = nullptr;
+  uint64_t order = 0;  // creation sequence
+  Rigidbody* rigidbody = nullptr;
+  std::vector<Collider*> colliders;  // in the order they joined
+
+  // Built by BulletScene::Rebuild.
+  std::unique_ptr<btRigidBody> body;  // present while there is a Rigidbody or a solid collider
+  std::vector<std::unique_ptr<btCollisionShape>> solidShapes;
+  std::unique_ptr<btCollisionShape> wrapper;  // compound (or empty shape) around solidShapes
+  std::vector<Collider*> solids;              // child i of the body's shape
+  bool compound = false;
+  bool inWorld = false;
+  bool dynamic = false;    // simulated: a Rigidbody that is not kinematic
+  bool kinematic = false;
+  bool ball = false;
+  CollisionProxy proxy;
+  std::vector<std::unique_ptr<TriggerPart>> triggers;
+  vec3 bakedScale{1.f};
+  PhysicsMaterial material;  // of the first solid collider
+
+  TransformStamp stamp;
+  vec3 preVelocity{0.f};
+  bool hasMovePosition = false, hasMoveRotation = false;
+  vec3 movePosition{0.f};
+  quat moveRotation{1.f, 0.f, 0.f, 0.f};
+  bool writeBack = false;  // a kinematic body moved by a physics move this step
+};
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,380 @@
+#include "engine/physics/bullet/BulletScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/bullet/ShapeFactory.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// Below these speeds for two seconds a body falls asleep (Bullet's defaults
+// of 0.8 and 1.0 stop a rolling ball far too early).
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
+
+const PhysicsMaterial& MaterialOf(const btCollisionObject* o) {
+  static const PhysicsMaterial none;
+  const CollisionProxy* p = BulletScene::ProxyOf(o);
+  return p ? p->record->material : none;
+}
+
+btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  const PhysicsMaterial& x = MaterialOf(a);
+  const PhysicsMaterial& y = MaterialOf(b);
+  return PhysicsMaterial::Combine(x.bounciness, x.bounceCombine, y.bounciness, y.bounceCombine);
+}
+
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  const PhysicsMaterial& x = MaterialOf(a);
+  const PhysicsMaterial& y = MaterialOf(b);
+  return std::min(PhysicsMaterial::Combine(x.friction, x.frictionCombine, y.friction, y.frictionCombine), 10.f);
+}
+
+// Which pairs Bullet looks at: see PhysicsWorld.h.
+struct PairFilter final : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    const CollisionProxy* a = BulletScene::ProxyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const CollisionProxy* b = BulletScene::ProxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0;
+    if (a->record == b->record) return false;
+    if (a->trigger || b->trigger) return a->record->rigidbody || b->record->rigidbody;
+    return a->record->dynamic || b->record->dynamic;
+  }
+};
+
+float DragToDamping(float drag) { return drag <= 0 ? 0.f : 1.f - std::exp(-drag); }
+
+btVector3 FreeAxes(uint32_t constraints, uint32_t x, uint32_t y, uint32_t z) {
+  return btVector3(constraints & x ? 0.f : 1.f, constraints & y ? 0.f : 1.f, constraints & z ? 0.f : 1.f);
+}
+
+}  // namespace
+
+BulletScene::BulletScene()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      filter_(std::make_unique<PairFilter>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())),
+      joints_(*world_) {
+  world_->setGravity(btVector3(0, -9.81f, 0));
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  // Process-wide hooks of Bullet; every scene sets the same ones.
+  gCalculateCombinedRestitutionCallback = &CombineRestitution;
+  gCalculateCombinedFrictionCallback = &CombineFriction;
+}
+
+BulletScene::~BulletScene() {
+  // Bullet's world must not outlive what it points at, nor see it deleted first.
+  joints_.Clear();
+  for (auto& r : records_) TakeOut(*r);
+}
+
+BodyRecord* BulletScene::RecordOf(const SceneObject& o) const {
+  auto it = byObject_.find(&o);
+  return it == byObject_.end() ? nullptr : it->second;
+}
+
+BodyRecord& BulletScene::RecordFor(SceneObject& o) {
+  if (BodyRecord* r = RecordOf(o)) return *r;
+  auto r = std::make_unique<BodyRecord>();
+  r->object = &o;
+  r->order = nextOrder_++;
+  r->proxy.record = r.get();
+  BodyRecord& ref = *r;
+  records_.push_back(std::move(r));
+  byObject_[&o] = &ref;
+  writeOrderDirty_ = true;
+  return ref;
+}
+
+void BulletScene::Attach(Rigidbody& rb) {
+  BodyRecord& r = RecordFor(rb.gameObject());
+  r.rigidbody = &rb;
+  rb.record_ = &r;
+  Rebuild(r);
+  if (r.dynamic) {
+    // The velocity it had while out of the world (a scene value, or from before).
+    r.body->setLinearVelocity(ToBt(rb.velocity_));
+    r.body->setAngularVelocity(ToBt(rb.angularVelocity_));
+  }
+  joints_.ConnectWaiting();
+}
+
+void BulletScene::Detach(Rigidbody& rb) {
+  BodyRecord* r = rb.record_;
+  if (!r) return;
+  if (r->body && r->dynamic) {
+    rb.velocity_ = ToVec(r->body->getLinearVelocity());
+    rb.angularVelocity_ = ToVec(r->body->getAngularVelocity());
+  }
+  joints_.Disconnect(*r);
+  r->rigidbody = nullptr;
+  rb.record_ = nullptr;
+  Rebuild(*r);
+  DropIfEmpty(*r);
+}
+
+void BulletScene::Attach(Collider& c) {
+  if (c.id_ == 0) {
+    c.id_ = static_cast<uint32_t>(byId_.size());
+    byId_.push_back(nullptr);
+  }
+  byId_[c.id_] = &c;
+  BodyRecord& r = RecordFor(c.gameObject());
+  r.colliders.push_back(&c);
+  Rebuild(r);
+}
+
+void BulletScene::Detach(Collider& c) {
+  BodyRecord* r = RecordOf(c.gameObject());
+  if (!r) return;
+  contacts_.Forget(c, *this);
+  std::erase(r->colliders, &c);
+  byId_[c.id_] = nullptr;
+  Rebuild(*r);
+  DropIfEmpty(*r);
+}
+
+void BulletScene::TakeOut(BodyRecord& r) {
+  if (r.body && r.inWorld) world_->removeRigidBody(r.body.get());
+  r.inWorld = false;
+  for (auto& t : r.triggers) world_->removeCollisionObject(t->object.get());
+  r.triggers.clear();
+}
+
+void BulletScene::Rebuild(BodyRecord& r) {
+  const Transform& t = r.object->transform();
+  const bool hadBody = r.body && r.inWorld;
+  const btTransform pose = hadBody ? r.body->getWorldTransform() : ToBt(t.position(), t.rotation());
+  vec3 v(0.f), w(0.f);
+  if (hadBody && r.dynamic) {
+    v = ToVec(r.body->getLinearVelocity());
+    w = ToVec(r.body->getAngularVelocity());
+  }
+  TakeOut(r);
+
+  std::vector<Collider*> triggers;
+  r.solids.clear();
+  for (Collider* c : r.colliders) (c->isTrigger() ? triggers : r.solids).push_back(c);
+  r.bakedScale = glm::abs(t.lossyScale());
+  if (r.rigidbody || !r.solids.empty()) {
+    BuildBody(r, pose, v, w);
+  } else if (r.body) {
+    r.body.reset();
+    r.wrapper.reset();
+    r.solidShapes.clear();
+    r.dynamic = r.kinematic = r.ball = false;
+  }
+  BuildTriggers(r, triggers);
+  if (!hadBody) r.stamp.Record(t);
+  writeOrderDirty_ = true;
+}
+
+void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& v, const vec3& w) {
+  Rigidbody* rb = r.rigidbody;
+  r.kinematic = rb && rb->isKinematic();
+  r.dynamic = rb && !r.kinematic;
+
+  // Shapes: the one collider's own, or a compound of all (also for a
+  // centred offset), or nothing that collides.
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::unique_ptr<btCollisionShape> wrapper;
+  btCollisionShape* shape = nullptr;
+  for (Collider* c : r.solids) shapes.push_back(MakeShape(c->Shape(), r.bakedScale));
+  r.compound = false;
+  if (r.solids.size() == 1 && r.solids[0]->center() == vec3(0.f)) {
+    shape = shapes[0].get();
+  } else if (r.solids.empty()) {
+    wrapper = std::make_unique<btEmptyShape>();
+    shape = wrapper.get();
+  } else {
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(r.solids.size()));
+    for (size_t i = 0; i < r.solids.size(); ++i) {
+      const btTransform local(btQuaternion::getIdentity(), ToBt(r.solids[i]->center() * r.bakedScale));
+      compound->addChildShape(local, shapes[i].get());
+    }
+    shape = compound.get();
+    wrapper = std::move(compound);
+    r.compound = true;
+  }
+
+  const float mass = rb ? rb->mass() : 0.f;
+  btVector3 inertia(0, 0, 0);
+  if (rb) {
+    if (r.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * mass);
+    else shape->calculateLocalInertia(mass, inertia);
+  }
+  if (!r.body) {
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    r.body = std::make_unique<btRigidBody>(info);
+    r.body->setUserPointer(&r.proxy);
+  } else {
+    r.body->setCollisionShape(shape);
+  }
+  // Old shapes go only now: the body no longer points at them.
+  r.solidShapes = std::move(shapes);
+  r.wrapper = std::move(wrapper);
+
+  btRigidBody& body = *r.body;
+  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  const btVector3 zero(0, 0, 0);
+  if (r.dynamic) {
+    body.setCollisionFlags(flags);
+    body.setMassProps(mass, inertia);
+    body.updateInertiaTensor();
+    body.setLinearVelocity(ToBt(v));
+    body.setAngularVelocity(ToBt(w));
+    body.forceActivationState(ACTIVE_TAG);
+    body.activate(true);
+  } else {
+    body.setCollisionFlags(flags | (r.kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                                 : btCollisionObject::CF_STATIC_OBJECT));
+    body.setMassProps(0, zero);
+    body.updateInertiaTensor();
+    body.setLinearVelocity(zero);
+    body.setAngularVelocity(zero);
+    body.forceActivationState(r.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  }
+  const bool gravity = !rb || rb->useGravity();
+  body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setDamping(rb ? DragToDamping(rb->drag()) : 0.f, rb ? DragToDamping(rb->angularDrag()) : 0.f);
+  const uint32_t lock = rb ? rb->constraints() : 0u;
+  body.setLinearFactor(FreeAxes(lock, kFreezePositionX, kFreezePositionY, kFreezePositionZ));
+  body.setAngularFactor(FreeAxes(lock, kFreezeRotationX, kFreezeRotationY, kFreezeRotationZ));
+  body.setSleepingThresholds(kSleepLinear, kSleepAngular);
+
+  r.material = r.solids.empty() ? PhysicsMaterial() : r.solids[0]->material();
+  body.setRestitution(r.material.bounciness);
+  body.setFriction(r.material.friction);
+
+  // A ball: continuous collision against thin walls, and a bounce that
+  // does not depend on the step size.
+  const float radius = r.solids.size() == 1 ? ScaledSphereRadius(r.solids[0]->Shape(), r.bakedScale) : 0.f;
+  r.ball = r.dynamic && radius > 0;
+  body.setCcdMotionThreshold(r.ball ? 0.5f * radius : 0.f);
+  body.setCcdSweptSphereRadius(r.ball ? 0.9f * radius : 0.f);
+  body.setContactProcessingThreshold(r.ball ? 0.f : BT_LARGE_FLOAT);
+
+  body.setWorldTransform(pose);
+  body.setInterpolationWorldTransform(pose);
+  body.setInterpolationLinearVelocity(body.getLinearVelocity());
+  body.setInterpolationAngularVelocity(body.getAngularVelocity());
+  world_->addRigidBody(&body, 1 << r.object->layer(), -1);
+  if (!gravity) body.setGravity(zero);  // addRigidBody gives every body the world's
+  r.inWorld = true;
+}
+
+void BulletScene::BuildTriggers(BodyRecord& r, const std::vector<Collider*>& triggers) {
+  const Transform& t = r.object->transform();
+  const btTransform pose = ToBt(t.position(), t.rotation());
+  for (Collider* c : triggers) {
+    auto part = std::make_unique<TriggerPart>();
+    part->collider = c;
+    part->proxy = CollisionProxy{&r, c};
+    part->shape = MakeShape(c->Shape(), r.bakedScale);
+    part->local = btTransform(btQuaternion::getIdentity(), ToBt(c->center() * r.bakedScale));
+    part->object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *part->object;
+    o.setCollisionShape(part->shape.get());
+    o.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+    o.setUserPointer(&part->proxy);
+    o.setWorldTransform(pose * part->local);
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    world_->addCollisionObject(&o, 1 << r.object->layer(), -1);
+    r.triggers.push_back(std::move(part));
+  }
+}
+
+void BulletScene::DropIfEmpty(BodyRecord& r) {
+  if (r.rigidbody || !r.colliders.empty()) return;
+  TakeOut(r);
+  byObject_.erase(r.object);
+  std::erase(writeOrder_, &r);
+  std::erase_if(records_, [&](const auto& p) { return p.get() == &r; });
+}
+
+Collider* BulletScene::ColliderOf(const CollisionProxy& p, int childIndex) const {
+  if (p.trigger) return p.trigger;
+  const BodyRecord& r = *p.record;
+  if (!r.compound) return r.solids.empty() ? nullptr : r.solids[0];
+  return childIndex >= 0 && childIndex < static_cast<int>(r.solids.size()) ? r.solids[childIndex] : nullptr;
+}
+
+void BulletScene::SyncTransforms(bool applyMoves) {
+  for (auto& rp : records_) {
+    BodyRecord& r = *rp;
+    const Transform& t = r.object->transform();
+    const TransformStamp::Change change = r.stamp.Compare(t);
+    if (change != TransformStamp::Change::None) {
+      if (glm::abs(t.lossyScale()) != r.bakedScale) Rebuild(r);
+      const btTransform pose = ToBt(t.position(), t.rotation());
+      if (r.body) {
+        r.body->setWorldTransform(pose);
+        // A kinematic body whose parent moved travels (and pushes); any
+        // other write is a teleport.
+        if (!(r.kinematic && change == TransformStamp::Change::Ancestors)) r.body->setInterpolationWorldTransform(pose);
+        if (r.dynamic) r.body->activate(true);
+      }
+      for (auto& part : r.triggers) part->object->setWorldTransform(pose * part->local);
+      const int depth = r.stamp.depth();
+      r.stamp.Record(t);
+      if (r.stamp.depth() != depth) writeOrderDirty_ = true;
+    }
+    if (applyMoves && (r.hasMovePosition || r.hasMoveRotation)) {
+      if (r.body && r.rigidbody) {
+        btTransform target = r.body->getWorldTransform();
+        if (r.hasMovePosition) target.setOrigin(ToBt(r.movePosition));
+        if (r.hasMoveRotation) target.setRotation(ToBt(r.moveRotation));
+        r.body->setWorldTransform(target);
+        if (!r.kinematic) {
+          r.body->setInterpolationWorldTransform(target);
+          r.body->activate(true);
+        }
+        r.writeBack = true;
+      }
+      r.hasMovePosition = r.hasMoveRotation = false;
+    }
+  }
+}
+
+void BulletScene::NoteVelocities() {
+  for (auto& r : records_)
+    r->preVelocity = r->body && r->dynamic ? ToVec(r->body->getLinearVelocity()) : vec3(0.f);
+}
+
+void BulletScene::RefreshWriteOrder() {
+  writeOrder_.clear();
+  for (auto& r : records_)
+    if (r->body) writeOrder_.push_back(r.get());
+  std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                   [](const BodyRecord* a, const BodyRecord* b) { return a->stamp.depth() < b->stamp.depth(); });
+  writeOrderDirty_ = false;
+}
+
+void BulletScene::AfterStep() {
+  if (writeOrderDirty_) RefreshWriteOrder();
+  for (BodyRecord* r : writeOrder_) {
+    btRigidBody& body = *r->body;
+    // Kinematic bodies travelled at the speed Bullet worked out for the step.
+    if (r->kinematic) r->preVelocity = ToVec(body.getLinearVelocity());
+    const bool moved = r->dynamic ? body.isActive() : r->writeBack;
+    r->writeBack = false;
+    if (!moved) continue;
+    const btTransform& pose = body.getWorldTransform();
+    Transform& t = r->object->transform();
+    t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
+    r->stamp.Record(t);
+    for (auto& part : r->triggers) part->object->setWorldTransform(pose * part->local);
+  }
+}
+
+}  // namespace engine::physics_detail

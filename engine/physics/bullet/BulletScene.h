@@ -1,0 +1,73 @@
+#pragma once
+// The Bullet world behind a PhysicsWorld and the records of the scene
+// objects in it. Components join and leave through Attach/Detach; a change
+// to one rebuilds its object's Bullet objects at once (taken out, remade,
+// put back), keeping the body's pose and, while it stays dynamic, its
+// velocity.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/bullet/BodyRecord.h"
+#include "engine/physics/bullet/ContactTracker.h"
+#include "engine/physics/bullet/JointSet.h"
+
+namespace engine::physics_detail {
+
+class BulletScene {
+ public:
+  BulletScene();
+  ~BulletScene();
+  BulletScene(const BulletScene&) = delete;
+  BulletScene& operator=(const BulletScene&) = delete;
+
+  btDiscreteDynamicsWorld& world() { return *world_; }
+  const btDiscreteDynamicsWorld& world() const { return *world_; }
+  btCollisionDispatcher& dispatcher() { return *dispatcher_; }
+  JointSet& joints() { return joints_; }
+  ContactTracker& contacts() { return contacts_; }
+
+  void Attach(Rigidbody& rb);
+  void Detach(Rigidbody& rb);
+  void Attach(Collider& c);
+  void Detach(Collider& c);
+  void Rebuild(BodyRecord& r);
+  BodyRecord* RecordOf(const SceneObject& o) const;
+
+  // The step, around Bullet's own.
+  void SyncTransforms(bool applyMoves);
+  void NoteVelocities();
+  void AfterStep();
+
+  Collider* ColliderOf(const CollisionProxy& p, int childIndex) const;
+  Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }
+  static const CollisionProxy* ProxyOf(const btCollisionObject* o) {
+    return static_cast<const CollisionProxy*>(o->getUserPointer());
+  }
+
+ private:
+  BodyRecord& RecordFor(SceneObject& o);
+  void TakeOut(BodyRecord& r);
+  void BuildBody(BodyRecord& r, const btTransform& pose, const vec3& velocity, const vec3& angularVelocity);
+  void BuildTriggers(BodyRecord& r, const std::vector<Collider*>& triggers);
+  void DropIfEmpty(BodyRecord& r);
+  void RefreshWriteOrder();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  std::vector<std::unique_ptr<BodyRecord>> records_;  // creation order
+  std::unordered_map<const SceneObject*, BodyRecord*> byObject_;  // lookup only
+  std::vector<BodyRecord*> writeOrder_;  // parents before children
+  bool writeOrderDirty_ = true;
+  std::vector<Collider*> byId_{nullptr};  // id 0 is never used
+  uint64_t nextOrder_ = 0;
+  JointSet joints_;
+  ContactTracker contacts_;
+};
+
+}  // namespace engine::physics_detail
