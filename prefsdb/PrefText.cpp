@@ -204,7 +204,9 @@ std::string PrefText::Format(const PrefValue& v) {
 std::optional<PrefValue> PrefText::Parse(const PrefTypeInfo& type, std::string_view text,
                                          std::string& error) {
   auto bad = [&](std::string_view what) -> std::optional<PrefValue> {
-    error = "'" + std::string(text) + "' is not " + std::string(what);
+    std::string message(1, '\'');
+    message.append(text).append("' is not ").append(what);
+    error = std::move(message);
     return std::nullopt;
   };
   float f[4];

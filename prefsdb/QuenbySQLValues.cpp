@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
+#include "prefsdb/PrefColumn.h"
 #include "prefsdb/PrefTypes.h"
 #include "prefsdb/QuenbySQL.h"
 #include "prefsdb/SqlLiteral.h"
@@ -26,9 +27,14 @@ std::string OrderedValues(int association) {
 }  // namespace
 
 PrefValue QuenbySQL::ResultValues(const PrefTypeInfo& type) const {
-  if (result_.RowCount() == 1) return result_.Row<quenby_playerprefvalue>(0)->ValueOf(type);
+  // Straight from the value column: no record per row on this hot path.
+  const int column = result_.ColumnIndexOf(type.columnNumber);
+  if (column < 0) return {};
+  const std::size_t rows = result_.RowCount();
+  if (rows == 1) return PrefColumn::Decode(type, result_.Value(0, column));
   PrefValue::Array items;
-  for (const auto& row : result_.Rows<quenby_playerprefvalue>()) items.push_back(row.ValueOf(type));
+  items.reserve(rows);
+  for (std::size_t r = 0; r < rows; ++r) items.push_back(PrefColumn::Decode(type, result_.Value(r, column)));
   return items;
 }
 

@@ -74,8 +74,10 @@ constexpr std::array<Numbered, 4> kRowIds{{
 std::span<const std::string_view> QuenbySchema::CreateStatements() { return kCreate; }
 
 int QuenbySchema::ColumnNumber(std::string_view table, std::string_view column) {
+  // Called for every column of every result: the four table names differ in
+  // length, so one comparison of lengths rules out the other tables.
   for (const auto& c : kColumns)
-    if (c.table == table && c.column == column) return c.number;
+    if (c.table.size() == table.size() && c.column == column && c.table == table) return c.number;
   return -1;
 }
 

@@ -25,19 +25,23 @@ bool OnlyTrivia(sqlite3* db, const char* tail, const char* end) {
   return trivia;
 }
 
-SqlValue Cell(sqlite3_stmt* st, int c) {
+// Appends in place; most cells of a value row are null and cost one call.
+void AppendCell(sqlite3_stmt* st, int c, std::vector<SqlValue>& cells) {
+  SqlValue& cell = cells.emplace_back();
   switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(st, c)));
-    case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(st, c));
+    case SQLITE_INTEGER: cell.v.emplace<std::int64_t>(sqlite3_column_int64(st, c)); break;
+    case SQLITE_FLOAT: cell.v.emplace<double>(sqlite3_column_double(st, c)); break;
     case SQLITE_TEXT: {
       auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-      return SqlValue(std::string(p, sqlite3_column_bytes(st, c)));
+      cell.v.emplace<std::string>(p, sqlite3_column_bytes(st, c));
+      break;
     }
     case SQLITE_BLOB: {
       auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, c));
-      return SqlValue(SqlValue::Blob(p, p + sqlite3_column_bytes(st, c)));
+      cell.v.emplace<SqlValue::Blob>(p, p + sqlite3_column_bytes(st, c));
+      break;
     }
-    default: return SqlValue();
+    default: break;
   }
 }
 
@@ -132,7 +136,10 @@ std::filesystem::path SqlExecutor::PathFor(std::string_view databaseName) {
 
 sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& error) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // No connection mutex: one executor serves one caller at a time, and the
+  // many per-cell calls of a result would otherwise each take it.
+  int rc = sqlite3_open_v2(path.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](const char* what) -> sqlite3* {
     error = std::string(what) + " " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close_v2(db);
@@ -241,7 +248,7 @@ bool SqlExecutor::Execute(std::string_view statement, SqlResult& result) {
   const sqlite3_int64 changesBefore = sqlite3_total_changes64(db_);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    for (int c = 0; c < columns; ++c) result.cells_.push_back(Cell(st, c));
+    for (int c = 0; c < columns; ++c) AppendCell(st, c, result.cells_);
     ++result.rowCount_;
   }
   sqlite3_finalize(st);

@@ -15,6 +15,12 @@ const SqlValue& SqlResult::Value(std::size_t row, std::string_view columnName) c
   return kNull;
 }
 
+int SqlResult::ColumnIndexOf(int number) const {
+  for (std::size_t c = 0; c < columns_.size(); ++c)
+    if (columns_[c].number == number) return static_cast<int>(c);
+  return -1;
+}
+
 void SqlResult::Reset() {
   succeeded_ = false;
   rowsAffected_ = 0;
@@ -31,8 +37,14 @@ bool SqlResult::Fail(std::string message) {
 }
 
 void SqlResult::Fill(SqlRow& record, std::size_t row) const {
+  const SqlValue* cells = &cells_[row * columns_.size()];
+  std::size_t filled = 0;
+  for (std::size_t c = 0; c < columns_.size(); ++c)
+    if (!cells[c].IsNull()) filled += (columns_[c].number >= 0) + (columns_[c].rowIdNumber >= 0);
+  record.ReserveColumns(filled);
   for (std::size_t c = 0; c < columns_.size(); ++c) {
-    const SqlValue& v = cells_[row * columns_.size() + c];
+    const SqlValue& v = cells[c];
+    if (v.IsNull()) continue;  // a record reads an absent column as null anyway
     if (columns_[c].number >= 0) record.SetColumn(columns_[c].number, v);
     if (columns_[c].rowIdNumber >= 0) record.SetColumn(columns_[c].rowIdNumber, v);
   }

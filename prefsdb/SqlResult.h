@@ -27,6 +27,9 @@ class SqlResult {
   const SqlValue& Value(std::size_t row, std::size_t column) const;
   const SqlValue& Value(std::size_t row, std::string_view columnName) const;
 
+  // Index of the result column holding a database column number, or -1.
+  int ColumnIndexOf(int number) const;
+
   // A row read as a record; empty when there is no such row.
   template <std::derived_from<SqlRow> R>
   std::optional<R> Row(std::size_t row) const {

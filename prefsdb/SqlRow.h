@@ -19,6 +19,7 @@ class SqlRow {
   // The cell of a column number; null when the row has no such column.
   const SqlValue& Column(int number) const;
   void SetColumn(int number, SqlValue value);
+  void ReserveColumns(std::size_t count) { cells_.reserve(count); }
   std::optional<std::int64_t> ReadInteger(int number) const;
   std::optional<std::string> ReadText(int number) const;
 
