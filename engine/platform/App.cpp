@@ -57,7 +57,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
     }
     // Under Xvfb there is no vsync to turn off: a refusal is harmless.
     if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0 && options_.vsync)
-      Log::Warning(std::string("Vsync unavailable: ") + SDL_GetError());
+      Log::Info(std::string("Vsync unavailable: ") + SDL_GetError());
   }
 
   world_ = std::make_unique<World>();

@@ -1,0 +1,63 @@
+// Runs a scene in the engine's window (or headless) and reports, on one
+// line, when the first frame was presented and the frame rate of the rest.
+// The render benchmark starts it as a child process; it also serves for
+// looking at a scene: render_demo --frames 120 --screenshot shot.png
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioService.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/App.h"
+#include "engine/platform/demo/DemoPanel.h"
+#include "engine/render/Renderer.h"
+#include "engine/widgets/WidgetComponents.h"
+
+int main(int argc, char** argv) {
+  const double start = engine::App::MonotonicSeconds();
+  CLI::App cli{"Runs a scene and reports its first frame and frame rate"};
+  std::string scene = "widgets-demo", window = "540x960", screenshot;
+  long frames = 300;
+  bool noVsync = false, headless = false, quiet = false;
+  double spawnTime = 0;
+  std::vector<std::string> keys;
+  cli.add_option("--scene", scene);
+  cli.add_option("--window", window, "WxH");
+  cli.add_option("--frames", frames);
+  cli.add_option("--screenshot", screenshot);
+  cli.add_option("--spawn-time", spawnTime, "Monotonic seconds when the parent started this process");
+  cli.add_flag("--no-vsync", noVsync);
+  cli.add_flag("--headless", headless);
+  cli.add_flag("--quiet", quiet);
+  CLI11_PARSE(cli, argc, argv);
+  int w = 540, h = 960;
+  if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2) return 2;
+  engine::Log::SetConsoleEnabled(!quiet);
+
+  engine::RegisterRenderComponents();
+  engine::RegisterWidgetComponents();
+  engine::RegisterAudioComponents();
+  engine::RegisterDemoComponents();
+  try {
+    engine::App app({.width = w, .height = h, .vsync = !noVsync, .headless = headless, .title = "Zandrel demo"});
+    app.world().AddService(headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
+    app.world().LoadSceneNow(scene);
+    app.Step();
+    const double first = app.firstPresentTime();
+    const double t0 = engine::App::MonotonicSeconds();
+    const long rest = app.Run(frames - 1, screenshot);
+    const double t1 = engine::App::MonotonicSeconds();
+    std::printf("first_frame_ms=%.1f fps=%.1f frames=%ld\n", (first - (spawnTime > 0 ? spawnTime : start)) * 1000,
+                rest / (t1 - t0), rest + 1);
+  } catch (const engine::ContentError& e) {
+    engine::Log::Error(e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    engine::Log::Error(e.what());
+    return 1;
+  }
+  return 0;
+}
