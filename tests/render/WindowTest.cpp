@@ -11,6 +11,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputEvents.h"
 #include "engine/platform/App.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -126,6 +127,69 @@ TEST(WindowScreenshot, KnownSceneHasTheExpectedColoursAtKnownPixels) {
               "block top");
   ExpectColor(img, cam.WorldToScreenPoint({2, 1.3f, -0.5f}),
               {ToByte(0.9f * 0.4f * 0.85f), ToByte(0.9f * 0.4f * 0.85f), ToByte(0.9f * 0.4f * 0.85f)}, 4, "block front");
+}
+
+// A real drag through the X server: xdotool presses, moves and releases the
+// left button over the window; the touch goes Began, Moved, Ended at the
+// points of z = 0 that those pixels show (worked out here from the view,
+// not through Camera).
+TEST(WindowInput, XdotoolDragGivesPhasesAtWorldPointsOnThePlane) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing";
+  DriverLeaksIgnored ignored;
+  App app({.width = 540, .height = 960, .vsync = false, .title = "drag-test"});
+  World& w = app.world();
+  auto& camObj = w.CreateObject("Camera");
+  camObj.SetTag("MainCamera");
+  camObj.transform().SetPosition({0, 0, -10});
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.fieldOfView = 60;
+  app.Run(5);
+  const unsigned long id = app.nativeWindowId();
+  ASSERT_NE(id, 0u);
+
+  struct Point {
+    int x, y;
+  };
+  const Point path[] = {{100, 200}, {200, 300}, {300, 500}};
+  const std::string win = " --window " + std::to_string(id) + " ";
+  const std::string cmd = "xdotool mousemove" + win + "100 200 sleep 0.3 mousedown 1 sleep 0.3 mousemove" + win +
+                          "200 300 sleep 0.3 mousemove" + win + "300 500 sleep 0.3 mouseup 1 &";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  struct Seen {
+    TouchPhase phase;
+    vec3 world;
+  };
+  std::vector<Seen> seen;
+  const double until = App::MonotonicSeconds() + 15;
+  while (App::MonotonicSeconds() < until && (seen.empty() || seen.back().phase != TouchPhase::Ended)) {
+    app.Step();
+    if (app.input().touchCount() == 0) continue;
+    const Touch& t = app.input().GetTouch(0);
+    vec3 hit;
+    ASSERT_TRUE(cam.ScreenToPlaneZ(t.position, 0, hit));
+    if (t.phase != TouchPhase::Stationary) seen.push_back({t.phase, hit});
+  }
+  ASSERT_FALSE(seen.empty()) << "no touch arrived";
+
+  const float half = 10 * std::tan(30 * kDeg2Rad);
+  auto expected = [&](Point p) {
+    const float px = float(p.x), py = float(960 - 1 - p.y);
+    return vec3((px / 540 * 2 - 1) * half * 540.f / 960.f, (py / 960 * 2 - 1) * half, 0);
+  };
+  auto near = [](vec3 a, vec3 b) { return glm::length(a - b) < 1e-3f; };
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen.front().phase, TouchPhase::Began);
+  EXPECT_TRUE(near(seen.front().world, expected(path[0])));
+  EXPECT_EQ(seen.back().phase, TouchPhase::Ended);
+  EXPECT_TRUE(near(seen.back().world, expected(path[2])));
+  std::vector<vec3> moved;
+  for (auto& s : seen)
+    if (s.phase == TouchPhase::Moved) moved.push_back(s.world);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_TRUE(near(moved[0], expected(path[1])));
+  EXPECT_TRUE(near(moved[1], expected(path[2])));
 }
 
 }  // namespace
