@@ -100,9 +100,9 @@ void SqlExecutor::OpenAsync(std::string_view databaseName, std::function<void(bo
 }
 
 engine::Routine SqlExecutor::DeliverOpen(std::shared_ptr<PendingOpen> op) {
-  // The frame's own op keeps the state alive; the wait only borrows it. (A
-  // shared_ptr captured inside the co_await expression itself was released
-  // twice by this compiler.)
+  // The frame's op keeps the state alive; the wait only borrows it. The
+  // awaitable is named first: GCC 12 destroys the captures of a lambda built
+  // inside the co_await expression twice.
   PendingOpen* state = op.get();
   engine::WaitUntil ready{[state] {
     return !state->executor ||
