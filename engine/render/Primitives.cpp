@@ -48,8 +48,8 @@ void Disc(std::vector<vec3>& v, std::vector<int>& t, float radius, float y, int 
   }
   for (int s = 0; s < segments; ++s) {
     const int a = center + 1 + s, b = a + 1;
-    if (facing > 0) t.insert(t.end(), {center, b, a});
-    else t.insert(t.end(), {center, a, b});
+    if (facing > 0) t.insert(t.end(), {center, a, b});
+    else t.insert(t.end(), {center, b, a});
   }
 }
 

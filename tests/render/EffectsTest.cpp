@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using namespace engine;
+
+ParticleSystem& MakeSystem(testing_support::TestWorld& tw) {
+  auto& ps = tw->CreateObject("Effect").AddComponent<ParticleSystem>();
+  ps.startLifetime = {1, 1};
+  ps.startSpeed = {0, 0};
+  return ps;
+}
+
+// Bursts fire once at their time in the cycle; a looping cycle fires them
+// again; a finished one-shot stops playing once its particles are gone.
+TEST(ParticleSystem, BurstsFireAtTheirTimesAndOneShotsEnd) {
+  testing_support::TestWorld tw(0.1);
+  auto& ps = MakeSystem(tw);
+  ps.duration = 1;
+  ps.bursts = {{0.25f, 7}, {0, 5}};
+  EXPECT_FALSE(ps.isPlaying());
+  tw.Step();
+  EXPECT_EQ(ps.particleCount(), 0) << "nothing before Play";
+  ps.Play();
+  tw.Step();  // t = 0.1: the burst at 0 only
+  EXPECT_EQ(ps.particleCount(), 5);
+  tw.Step(2);  // t = 0.3: the burst at 0.25 too
+  EXPECT_EQ(ps.particleCount(), 12);
+  EXPECT_TRUE(ps.isPlaying());
+  tw.Step(10);  // the cycle ends at 1, every particle dies by 1.25 + 1
+  EXPECT_EQ(ps.particleCount(), 0);
+  EXPECT_FALSE(ps.isPlaying());
+}
+
+TEST(ParticleSystem, LoopRepeatsBurstsAndRateEmitsSteadily) {
+  testing_support::TestWorld tw(0.1);
+  auto& ps = MakeSystem(tw);
+  ps.duration = 0.5f;
+  ps.loop = true;
+  ps.startLifetime = {10, 10};
+  ps.bursts = {{0, 3}};
+  ps.rateOverTime = 10;
+  ps.Play();
+  tw.Step(10);  // 1 second: bursts at 0, 0.5, 1.0 and ten from the rate
+  EXPECT_EQ(ps.particleCount(), 3 * 3 + 10);
+  ps.Stop();
+  EXPECT_FALSE(ps.isPlaying());
+  tw.Step(5);
+  EXPECT_EQ(ps.particleCount(), 19) << "stopping lets live particles finish";
+  ps.Stop(true);
+  EXPECT_EQ(ps.particleCount(), 0);
+}
+
+TEST(ParticleSystem, GravityColourAndSizeOverLife) {
+  testing_support::TestWorld tw(0.1);
+  auto& ps = MakeSystem(tw);
+  ps.startLifetime = {2, 2};
+  ps.shape = "Point";
+  ps.gravityModifier = 1;
+  ps.startColors = {Color(1, 0.5f, 0, 1)};
+  ps.colorOverLifetime = Gradient{{0, Color(1, 1, 1, 1)}, {1, Color(1, 1, 1, 0)}};
+  ps.startSize = {0.2f, 0.2f};
+  ps.endSize = 0;
+  ps.Emit(1);
+  ps.Simulate(1);
+  ASSERT_EQ(ps.particleCount(), 1);
+  const Particle& p = ps.particles()[0];
+  EXPECT_NEAR(p.velocity.y, -9.81f, 1e-4f);
+  EXPECT_LT(p.position.y, -9.8f + 1e-3f);  // one explicit step of a second
+  const Color c = ps.ColorOf(p);
+  EXPECT_FLOAT_EQ(c.r, 1);
+  EXPECT_FLOAT_EQ(c.g, 0.5f);
+  EXPECT_NEAR(c.a, 0.5f, 1e-6f);
+  EXPECT_NEAR(ps.SizeOf(p), 0.1f, 1e-6f);
+}
+
+TEST(ParticleSystem, PlayAfterTheCycleEndedStartsAgainAndDisablingClears) {
+  testing_support::TestWorld tw(0.1);
+  auto& ps = MakeSystem(tw);
+  ps.startLifetime = {5, 5};
+  ps.duration = 0.2f;
+  ps.bursts = {{0, 4}};
+  ps.Play();
+  tw.Step(3);
+  EXPECT_EQ(ps.particleCount(), 4);
+  ps.Play();  // still playing (particles alive) but done emitting: a new cycle
+  tw.Step();
+  EXPECT_EQ(ps.particleCount(), 8);
+  ps.gameObject().SetActive(false);
+  EXPECT_EQ(ps.particleCount(), 0);
+  EXPECT_FALSE(ps.isPlaying());
+}
+
+TEST(ParticleSystem, DestroysItsObjectWhenDoneIfAsked) {
+  testing_support::TestWorld tw(0.1);
+  auto& ps = MakeSystem(tw);
+  ps.startLifetime = {0.3f, 0.3f};
+  ps.duration = 0.1f;
+  ps.bursts = {{0, 2}};
+  ps.destroyWhenDone = true;
+  ps.Play();
+  tw.Step(2);
+  EXPECT_NE(tw->FindByName("Effect"), nullptr);
+  tw.Step(5);
+  EXPECT_EQ(tw->FindByName("Effect"), nullptr);
+}
+
+// Points are dropped as the object moves at least minVertexDistance, age out
+// after `time` on the scaled clock, and disabling forgets them.
+TEST(TrailRenderer, PointsFollowMovementAgeOutAndClearWhenDisabled) {
+  testing_support::TestWorld tw(0.1);
+  auto& o = tw->CreateObject("Ball");
+  auto& trail = o.AddComponent<TrailRenderer>();
+  trail.time = 0.35f;
+  trail.minVertexDistance = 0.5f;
+  tw.Step();
+  ASSERT_EQ(trail.points().size(), 1u);
+  o.transform().SetPosition({0.2f, 0, 0});
+  tw.Step();
+  EXPECT_EQ(trail.points().size(), 1u) << "moved less than minVertexDistance";
+  o.transform().SetPosition({1, 0, 0});
+  tw.Step();
+  ASSERT_EQ(trail.points().size(), 2u);
+  EXPECT_EQ(trail.points().back().position, vec3(1, 0, 0));
+  tw.Step(2);  // t = 0.5: the first point (t = 0.1) is older than 0.35
+  ASSERT_EQ(trail.points().size(), 1u);
+  EXPECT_EQ(trail.points().front().position, vec3(1, 0, 0));
+  tw->time().SetTimeScale(0.05);
+  tw.Step(10);  // one real second is only 0.05 scaled
+  EXPECT_EQ(trail.points().size(), 1u);
+  tw->time().SetTimeScale(1);
+  trail.SetEnabled(false);
+  EXPECT_TRUE(trail.points().empty());
+  o.transform().SetPosition({5, 0, 0});
+  trail.SetEnabled(true);
+  tw.Step();
+  ASSERT_EQ(trail.points().size(), 1u) << "no streak back to where the trail was switched off";
+  EXPECT_EQ(trail.points().front().position, vec3(5, 0, 0));
+}
+
+TEST(Gradient, BlendsBetweenKeysAndHoldsTheEnds) {
+  const Gradient g{{0.5f, Color(0, 0, 1, 1)}, {0, Color(1, 0, 0, 1)}, {1, Color(0, 1, 0, 0)}};
+  EXPECT_EQ(g.Evaluate(-1), Color(1, 0, 0, 1));
+  EXPECT_EQ(g.Evaluate(0.25f), Color(0.5f, 0, 0.5f, 1));
+  EXPECT_EQ(g.Evaluate(0.75f), Color(0, 0.5f, 0.5f, 0.5f));
+  EXPECT_EQ(g.Evaluate(2), Color(0, 1, 0, 0));
+}
+
+}  // namespace
