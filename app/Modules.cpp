@@ -5,25 +5,36 @@
 #include "engine/audio/AudioService.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/camera/CameraRig.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
 #include "engine/tween/Tweens.h"
 #include "engine/widgets/WidgetComponents.h"
+#include "game/GameComponents.h"
 #include "game/demo/DemoComponents.h"
 
 void RegisterComponents() {
+  engine::RegisterPhysicsComponents();
   engine::RegisterRenderComponents();
   engine::RegisterWidgetComponents();
   engine::RegisterAudioComponents();
   engine::RegisterAnimComponents();
   engine::RegisterCameraComponents();
   Zandrel::RegisterDemoComponents();
+  Zandrel::RegisterGameComponents();
 }
 
 void InstallServices(engine::World& world, const RunOptions& options) {
   world.random().Seed(options.seed);
   world.AddService(std::make_unique<engine::PrefStore>());
+  world.AddService(std::make_unique<engine::PhysicsWorld>());
   world.AddService(std::make_unique<engine::Tweens>(world));
   world.AddService(options.headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
   world.AddService(std::make_unique<engine::CameraRig>());
+  world.AddService(std::make_unique<engine::Haptics>(options.headless ? engine::Haptics::Backend::Null
+                                                                      : engine::Haptics::Backend::Sdl));
+  world.AddService(std::make_unique<engine::Analytics>(&world));
 }

@@ -10,7 +10,9 @@ struct RunOptions {
   std::optional<long> frames;
   uint64_t seed = 1;
   std::string dataDir;
-  std::string scene = "demo";
+  std::string scene = "game";
+  bool playNow = false;
+  bool trace = false;
   int width = 540;
   int height = 960;
   bool fullscreen = false;

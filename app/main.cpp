@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/platform/App.h"
+#include "game/GameTrace.h"
+#include "game/ui/UIManager.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ int Play(const RunOptions& o) {
   engine::App app(ao);
   InstallServices(app.world(), o);
   app.world().LoadSceneNow(o.scene);
+  if (o.playNow)
+    if (auto* ui = Zandrel::UIManager::Instance()) ui->PlayNow();
   if (!o.headless && o.seconds && !o.frames) {
     // Windowed, seconds are wall-clock seconds.
     const double end = engine::App::MonotonicSeconds() + *o.seconds;
@@ -63,7 +67,10 @@ int main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
   cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
   cli.add_option("--screenshot", o.screenshot, "After the last frame, write it to this PNG file");
+  cli.add_flag("--play-now", o.playNow, "Skip the tap-to-play screen: the match starts one second in");
+  cli.add_flag("--trace", o.trace, "Print one line per game event on standard output");
   CLI11_PARSE(cli, argc, argv);
+  Zandrel::GameTrace::SetEnabled(o.trace);
   o.vsync = !noVsync;
   if (!window.empty()) std::sscanf(window.c_str(), "%dx%d", &o.width, &o.height);
 

@@ -1,0 +1,24 @@
+#include "game/GameComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "game/audio/GameSounds.h"
+#include "game/audio/SoundManager.h"
+#include "game/match/GameManager.h"
+#include "game/match/GoalManager.h"
+#include "game/match/LevelManager.h"
+#include "game/ui/UIManager.h"
+
+namespace Zandrel {
+
+void RegisterGameComponents() {
+  auto& r = engine::ComponentRegistry::Global();
+  r.Add<GameManager>("GameManager");
+  r.Add<LevelManager>("LevelManager");
+  r.Add<GoalManager>("GoalManager");
+  r.Add<UIManager>("UIManager");
+  r.Add<SoundManager>("SoundManager");
+  UIManager::RegisterButtons();
+  RegisterGameSounds();
+}
+
+}  // namespace Zandrel

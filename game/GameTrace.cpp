@@ -1,0 +1,22 @@
+#include "game/GameTrace.h"
+
+#include <cstdio>
+
+#include "engine/core/World.h"
+
+namespace Zandrel {
+
+namespace {
+bool gEnabled = false;
+}
+
+void GameTrace::SetEnabled(bool on) { gEnabled = on; }
+bool GameTrace::Enabled() { return gEnabled; }
+
+void GameTrace::Event(const engine::World& world, const std::string& text) {
+  if (!gEnabled) return;
+  std::printf("trace %8.3f %s\n", world.time().realtimeSinceStartup, text.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace Zandrel

@@ -1,0 +1,207 @@
+#include "game/match/GameManager.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/services/Haptics.h"
+#include "engine/tween/Tweens.h"
+#include "engine/widgets/Text.h"
+#include "game/GameTrace.h"
+#include "game/audio/SoundManager.h"
+#include "game/match/LevelManager.h"
+#include "game/ui/UIManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+namespace {
+std::string ScoreText(int score, int max) { return std::to_string(score) + "/" + std::to_string(max); }
+}  // namespace
+
+void GameManager::Fields(FieldVisitor& v) {
+  v("currGameState", currGameState);
+  v("player", player);
+  v("playerBall", playerBall);
+  v("enemy", enemy);
+  v("enemyBall", enemyBall);
+  v("goalConfetti", goalConfetti);
+  v("winConfetti", winConfetti);
+  v("playerCoins", playerCoins);
+  v("playerScore", playerScore);
+  v("enemyScore", enemyScore);
+  v("maxScore", maxScore);
+  v("goalScoreText", goalScoreText);
+}
+
+void GameManager::Awake() {
+  if (instance_ && instance_.get() != this) {
+    duplicate_ = true;
+    world().Destroy(gameObject());
+    return;
+  }
+  instance_ = this;
+  prefs_ = world().GetService<PrefStore>();
+  haptics_ = world().GetService<Haptics>();
+  LoadGamePref();
+  if (haptics_) haptics_->Initialize();
+}
+
+void GameManager::Start() {
+  if (!duplicate_) LoadGameOnStart();
+}
+
+void GameManager::LoadGameOnStart() {
+  SetState(GameState::Started);
+  CoinsNegativeCheck();
+  if (auto* lm = LevelManager::Instance()) lm->LoadLevel();
+  if (auto* ui = UIManager::Instance()) ui->OnGameStart(playerScore, enemyScore, maxScore);
+  GetStartedTransform();
+}
+
+void GameManager::SetState(GameState s) {
+  if (s != currGameState) GameTrace::Event(world(), std::string("state ") + GameStateName(s));
+  currGameState = s;
+}
+
+void GameManager::GetStartedTransform() {
+  if (player) playerPos = player->transform().position();
+  if (playerBall) playerBallPos = playerBall->transform().position();
+  if (enemy) enemyPos = enemy->transform().position();
+  if (enemyBall) enemyBallPos = enemyBall->transform().position();
+  if (Camera* cam = Camera::main(world())) cameraPos = cam->transform().position();
+}
+
+void GameManager::LoadStartedTransform() {
+  for (auto* ball : {playerBall.get(), enemyBall.get()})
+    if (ball)
+      if (auto* rb = ball->GetComponent<Rigidbody>()) rb->SetKinematic(true);
+  if (player) player->transform().SetPosition(playerPos);
+  if (playerBall) playerBall->transform().SetPosition(playerBallPos);
+  if (enemy) enemy->transform().SetPosition(enemyPos);
+  if (enemyBall) enemyBall->transform().SetPosition(enemyBallPos);
+  if (Camera* cam = Camera::main(world())) cam->transform().SetPosition(cameraPos);
+}
+
+void GameManager::ConfettiEffect(const vec3& position) {
+  if (!goalConfetti) return;
+  Transform& t = goalConfetti->transform();
+  t.SetPosition({position.x, position.y, t.position().z});
+  if (auto* ps = goalConfetti->GetComponent<ParticleSystem>()) ps->Play();
+}
+
+void GameManager::WinConfettiEffect() {
+  if (!winConfetti) return;
+  if (auto* ps = winConfetti->GetComponent<ParticleSystem>()) ps->Play();
+}
+
+void GameManager::ResetScore() {
+  playerScore = 0;
+  enemyScore = 0;
+  if (auto* ui = UIManager::Instance()) {
+    if (ui->playerScoreText) ui->playerScoreText->SetText(ScoreText(0, maxScore));
+    if (ui->enemyScoreText) ui->enemyScoreText->SetText(ScoreText(0, maxScore));
+  }
+}
+
+int GameManager::GainFor(const SceneObject& thrower) const {
+  const LevelManager* lm = LevelManager::Instance();
+  if (!lm || !lm->goal) return 0;
+  const float d = glm::distance(thrower.transform().position(), lm->goal->transform().position());
+  return static_cast<int>(d);  // toward zero
+}
+
+void GameManager::UpdatePlayerScore() {
+  if (currGameState != GameState::Playing || !player) return;
+  const int gain = GainFor(*player);
+  playerScore += gain;
+  GameTrace::Event(world(), "goal player +" + std::to_string(gain) + " score " + std::to_string(playerScore));
+  auto* ui = UIManager::Instance();
+  if (ui && ui->playerScoreText) ui->playerScoreText->SetText(ScoreText(playerScore, maxScore));
+  const vec3 goal = LevelManager::Instance()->goal->transform().position();
+  if (goalScoreText) {
+    goalScoreText->text = "+" + std::to_string(gain);
+    Transform* container = goalScoreText->transform().parent();
+    SceneObject& box = container ? container->gameObject() : goalScoreText->gameObject();
+    box.transform().SetPosition({goal.x - 0.3f, goal.y + 2.f, box.transform().position().z});
+    Transform& label = goalScoreText->transform();
+    label.SetLocalScale(vec3(1.f));
+    box.SetActive(true);
+    if (auto* tweens = world().GetService<Tweens>()) {
+      Ref<SceneObject> boxRef(&box);
+      tweens->Scale(label, label.localScale() * 1.5f, 2).OnComplete([boxRef] {
+        if (boxRef) boxRef->SetActive(false);
+      });
+    }
+  }
+  ConfettiEffect(goal);
+  if (playerScore >= maxScore) {
+    SetState(GameState::LevelCompleted);
+    if (ui) ui->PlayerWin();
+    playerScore = 0;
+    enemyScore = 0;
+  }
+}
+
+void GameManager::UpdateEnemyScore() {
+  if (currGameState != GameState::Playing || !enemy) return;
+  world().time().SetTimeScale(1.0);
+  const int gain = GainFor(*enemy);
+  enemyScore += gain;
+  GameTrace::Event(world(), "goal enemy +" + std::to_string(gain) + " score " + std::to_string(enemyScore));
+  auto* ui = UIManager::Instance();
+  if (ui && ui->enemyScoreText) ui->enemyScoreText->SetText(ScoreText(enemyScore, maxScore));
+  ConfettiEffect(LevelManager::Instance()->goal->transform().position());
+  if (enemyScore >= maxScore) {
+    if (auto* sm = SoundManager::Instance(); sm && sm->levelFailSound) sm->levelFailSound->Play();
+    Vibrate();
+    for (auto* ball : {playerBall.get(), enemyBall.get()})
+      if (ball)
+        if (auto* trail = ball->GetComponent<TrailRenderer>()) trail->SetEnabled(false);
+    SetState(GameState::GameOver);
+    StartRoutine(WaitForGameover(2));
+  }
+}
+
+Routine GameManager::WaitForGameover(float sec) {
+  co_await WaitSeconds{sec};
+  if (auto* ui = UIManager::Instance()) ui->OnGameOver();
+}
+
+void GameManager::NextLevel(Text& playerScoreText, Text& enemyScoreText) {
+  if (auto* lm = LevelManager::Instance()) lm->UpdateMaxScore();
+  playerScoreText.SetText(ScoreText(playerScore, maxScore));
+  enemyScoreText.SetText(ScoreText(enemyScore, maxScore));
+  const int look = world().random().Range(0, 5);
+  (void)look;
+}
+
+void GameManager::SaveGamePref() {
+  CoinsNegativeCheck();
+  if (prefs_) prefs_->SetInt("playerCoins", playerCoins);
+}
+
+void GameManager::LoadGamePref() {
+  playerCoins = prefs_ ? prefs_->GetInt("playerCoins", 100) : 100;
+  CoinsNegativeCheck();
+}
+
+void GameManager::Vibrate() {
+  if (prefs_ && prefs_->GetInt("Haptic", 1) == 1 && haptics_) haptics_->MediumImpact();
+}
+
+void GameManager::CoinsNegativeCheck() {
+  if (playerCoins < 0) {
+    Log::Warning("Coins are negative");
+    playerCoins = 0;
+  }
+}
+
+}  // namespace Zandrel

@@ -1,0 +1,121 @@
+#include "game/match/LevelManager.h"
+
+#include <functional>
+
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/services/Analytics.h"
+#include "game/GameTrace.h"
+#include "game/match/GameManager.h"
+#include "game/ui/UIManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+namespace {
+bool TemplateHasName(const Json& object, std::string_view name) {
+  if (object.contains("name") && object["name"].is_string() && object["name"].get<std::string>() == name)
+    return true;
+  if (object.contains("children") && object["children"].is_array())
+    for (auto& child : object["children"])
+      if (TemplateHasName(child, name)) return true;
+  return false;
+}
+}  // namespace
+
+void LevelManager::Fields(FieldVisitor& v) {
+  v("targetGoal", targetGoal);
+  v("target1", target1);
+  v("goal", goal);
+  v("level", level);
+  v("currLvl", currLvl);
+}
+
+void LevelManager::Awake() {
+  if (instance_ && instance_.get() != this) {
+    world().Destroy(gameObject());
+    return;
+  }
+  instance_ = this;
+  prefs_ = world().GetService<PrefStore>();
+  levels = Resources::LoadAll("Levels");
+  // The game cannot run a level without its markers: say which file lacks which.
+  for (auto& t : levels)
+    for (const char* marker : kMarkers)
+      if (!TemplateHasName(t->json, marker))
+        throw ContentError(t->source.string() + ": the level has no object named \"" + marker + "\"");
+  LoadLevelPref();
+}
+
+SceneObject* LevelManager::GetChildObject(SceneObject& fromObject, std::string_view withName) {
+  return fromObject.FindInHierarchy(withName);
+}
+
+Transform& LevelManager::GetTargetFromLevel(const Transform& ballPos) {
+  return ballPos.position().y > goal->transform().position().y ? targetGoal->transform() : target1->transform();
+}
+
+void LevelManager::NextLevel() {
+  ++level;
+  LoadLevel();
+}
+
+void LevelManager::SaveLevelPref() {
+  if (prefs_) prefs_->SetInt("currLevel", level);
+}
+
+void LevelManager::LoadLevelPref() { level = prefs_ ? prefs_->GetInt("currLevel", 1) : 1; }
+
+int LevelManager::MaxScoreFor(int lvl) {
+  switch (lvl) {
+    case 1:
+    case 2: return 15;
+    case 3: return 20;
+    case 4: return 25;
+    default: return 30;
+  }
+}
+
+void LevelManager::UpdateMaxScore() {
+  if (auto* gm = GameManager::Instance()) gm->maxScore = MaxScoreFor(level);
+}
+
+void LevelManager::LoadLevel() {
+  SaveLevelPref();
+  const int n = static_cast<int>(levels.size());
+  if (n == 0) throw ContentError("content/Levels: there are no level templates");
+  if (level > n) {
+    currLvl = world().random().Range(1, n);
+  } else if (level <= 0) {
+    level = 1;
+    currLvl = 1;
+  } else {
+    currLvl = level;
+  }
+  if (auto* ui = UIManager::Instance()) ui->UpdateLevelText(level);
+  if (currLoadedLevel) world().Destroy(*currLoadedLevel);  // goes at the end of the frame
+  SceneObject& placed = world().Instantiate(*levels[currLvl - 1], vec3(0.f), quat(1, 0, 0, 0));
+  currLoadedLevel = &placed;
+  SceneObject* found[3];
+  for (int i = 0; i < 3; ++i) {
+    found[i] = GetChildObject(placed, kMarkers[i]);
+    if (!found[i])
+      throw ContentError(levels[currLvl - 1]->source.string() + ": the level has no object named \"" +
+                         kMarkers[i] + "\"");
+  }
+  target1 = found[0];
+  targetGoal = found[1];
+  goal = found[2];
+  if (auto* analytics = world().GetService<Analytics>()) analytics->ProgressionStart(std::to_string(level));
+  UpdateMaxScore();
+  if (auto* gm = GameManager::Instance()) gm->ResetScore();
+  Log::Info("Level " + std::to_string(level) + " (template " + std::to_string(currLvl) + "), max score " +
+            std::to_string(MaxScoreFor(level)));
+  GameTrace::Event(world(), "level " + std::to_string(level) + " template " + std::to_string(currLvl));
+}
+
+}  // namespace Zandrel

@@ -1,0 +1,236 @@
+#include "game/ui/UIManager.h"
+
+#include "engine/core/World.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/services/Analytics.h"
+#include "engine/tween/Tweens.h"
+#include "engine/widgets/ButtonBindings.h"
+#include "engine/widgets/Text.h"
+#include "game/GameTrace.h"
+#include "game/audio/SoundManager.h"
+#include "game/match/GameManager.h"
+#include "game/match/LevelManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+namespace {
+void Show(const Ref<SceneObject>& o, bool on) {
+  if (o) o->SetActive(on);
+}
+std::string ScoreText(int score, int max) { return std::to_string(score) + "/" + std::to_string(max); }
+}  // namespace
+
+void UIManager::Fields(FieldVisitor& v) {
+  v("tapToPlayPanel", tapToPlayPanel);
+  v("playerWinPanel", playerWinPanel);
+  v("settingsPanel", settingsPanel);
+  v("gameoverPanel", gameoverPanel);
+  v("multiplierPanel", multiplierPanel);
+  v("nextLevelButton", nextLevelButton);
+  v("noThanksButton", noThanksButton);
+  v("soundOnButton", soundOnButton);
+  v("soundOffButton", soundOffButton);
+  v("musicOnButton", musicOnButton);
+  v("musicOffButton", musicOffButton);
+  v("vibOnButton", vibOnButton);
+  v("vibOffButton", vibOffButton);
+  v("playerScoreText", playerScoreText);
+  v("enemyScoreText", enemyScoreText);
+  v("enemyNameText", enemyNameText);
+  v("levelText", levelText);
+  v("playerCurrCoinsText", playerCurrCoinsText);
+  v("onLevelCompleteCoinsText", onLevelCompleteCoinsText);
+  v("tapToplayText", tapToplayText);
+  v("soundsSettingsPanel", soundsSettingsPanel);
+}
+
+void UIManager::RegisterButtons() {
+  ButtonBindings::Register<UIManager>("TapToPlay", &UIManager::TapToPlay);
+  ButtonBindings::Register<UIManager>("OnNextLevel", &UIManager::OnNextLevel);
+  ButtonBindings::Register<UIManager>("TryAgain", &UIManager::TryAgain);
+  ButtonBindings::Register<UIManager>("SoundOn", &UIManager::SoundOn);
+  ButtonBindings::Register<UIManager>("SoundOff", &UIManager::SoundOff);
+  ButtonBindings::Register<UIManager>("MusicOn", &UIManager::MusicOn);
+  ButtonBindings::Register<UIManager>("MusicOff", &UIManager::MusicOff);
+  ButtonBindings::Register<UIManager>("VibrationOn", &UIManager::VibrationOn);
+  ButtonBindings::Register<UIManager>("VibrationOff", &UIManager::VibrationOff);
+  ButtonBindings::Register<UIManager>("OpenAndCloseSoundSetting", &UIManager::OpenAndCloseSoundSetting);
+  ButtonBindings::Register<UIManager>("OpenSettings", &UIManager::OpenSettings);
+  ButtonBindings::Register<UIManager>("CloseSettings", &UIManager::CloseSettings);
+}
+
+void UIManager::Awake() {
+  if (instance_ && instance_.get() != this) {
+    duplicate_ = true;
+    world().Destroy(gameObject());
+    return;
+  }
+  instance_ = this;
+  prefs_ = world().GetService<PrefStore>();
+}
+
+void UIManager::Start() {
+  if (duplicate_) return;
+  if (tapToplayText) ScaleAnimation(*tapToplayText, 1.12f, 2);
+  bool on = false;
+  ApplySetting("Sound", soundOnButton.get(), soundOffButton.get(), on);
+  if (auto* sm = SoundManager::Instance()) on ? sm->SoundOn() : sm->SoundOff();
+  on ? SoundOn() : SoundOff();
+  ApplySetting("Music", musicOnButton.get(), musicOffButton.get(), on);
+  if (auto* sm = SoundManager::Instance()) on ? sm->PlayerBGM() : sm->StopBGM();
+  on ? MusicOn() : MusicOff();
+  ApplySetting("Haptic", vibOnButton.get(), vibOffButton.get(), on);
+  on ? VibrationOn() : VibrationOff();
+}
+
+void UIManager::ApplySetting(const char* key, SceneObject* onFace, SceneObject* offFace, bool& on) {
+  on = prefs_ && prefs_->GetInt(key, 1) == 1;
+  if (!prefs_) on = true;
+  if (onFace) onFace->SetActive(on);
+  if (offFace) offFace->SetActive(!on);
+}
+
+void UIManager::ScaleAnimation(Text& text, float scaleAmount, float duration) {
+  if (auto* tweens = world().GetService<Tweens>())
+    tweens->Scale(text.transform(), text.transform().localScale() * scaleAmount, duration)
+        .SetEase(Ease::InOutSine)
+        .SetLoops(-1, LoopType::Yoyo);
+}
+
+void UIManager::OnGameStart(int playerScore, int enemyScore, int maxScore) {
+  Show(soundOnButton, true);
+  Show(soundOffButton, false);
+  Show(musicOnButton, true);
+  Show(musicOffButton, false);
+  Show(vibOnButton, true);
+  Show(vibOffButton, false);
+  Show(tapToPlayPanel, true);
+  Show(settingsPanel, false);
+  Show(gameoverPanel, false);
+  Show(playerWinPanel, false);
+  if (playerScoreText) playerScoreText->SetText(ScoreText(playerScore, maxScore));
+  if (enemyScoreText) enemyScoreText->SetText(ScoreText(enemyScore, maxScore));
+  UpdatePlayerCoins();
+}
+
+void UIManager::UpdatePlayerCoins() {
+  if (auto* gm = GameManager::Instance(); gm && playerCurrCoinsText)
+    playerCurrCoinsText->SetText(std::to_string(gm->playerCoins));
+}
+
+void UIManager::UpdateLevelText(int lvl) {
+  if (levelText) levelText->SetText("Level " + std::to_string(lvl));
+}
+
+void UIManager::TapToPlay() { StartRoutine(WaitToPlaying()); }
+
+void UIManager::PlayNow() {
+  Show(tapToPlayPanel, false);
+  TapToPlay();
+}
+
+Routine UIManager::WaitToPlaying() {
+  co_await WaitSeconds{1};
+  if (auto* gm = GameManager::Instance()) gm->SetState(GameState::Playing);
+}
+
+void UIManager::PlayerWin() {
+  StartRoutine(ShowWinPanel(5));
+  Show(noThanksButton, true);
+  Show(multiplierPanel, true);
+  auto* lm = LevelManager::Instance();
+  const int level = lm ? lm->level : 1;
+  if (onLevelCompleteCoinsText) onLevelCompleteCoinsText->SetText(std::to_string(level * 70));
+  if (auto* analytics = world().GetService<Analytics>()) analytics->ProgressionComplete(std::to_string(level));
+}
+
+Routine UIManager::ShowWinPanel(int t) {
+  co_await WaitSeconds{static_cast<double>(t)};
+  Show(playerWinPanel, true);
+  if (auto* sm = SoundManager::Instance(); sm && sm->levelCompleteSound) sm->levelCompleteSound->Play();
+  if (auto* gm = GameManager::Instance()) {
+    gm->Vibrate();
+    gm->WinConfettiEffect();
+    gm->LoadStartedTransform();
+  }
+  GameTrace::Event(world(), "win panel");
+}
+
+void UIManager::OnGameOver() {
+  Show(tapToPlayPanel, false);
+  Show(gameoverPanel, true);
+  GameTrace::Event(world(), "game over panel");
+}
+
+void UIManager::OnNextLevel() {
+  Show(playerWinPanel, false);
+  Show(tapToPlayPanel, true);
+  auto* gm = GameManager::Instance();
+  if (gm && playerScoreText && enemyScoreText) gm->NextLevel(*playerScoreText, *enemyScoreText);
+  auto* lm = LevelManager::Instance();
+  if (lm) {
+    ++lm->level;
+    lm->LoadLevel();
+  }
+  if (auto* analytics = world().GetService<Analytics>(); analytics && lm)
+    analytics->ProgressionStart(std::to_string(lm->level));
+}
+
+void UIManager::TryAgain() {
+  auto* gm = GameManager::Instance();
+  auto* lm = LevelManager::Instance();
+  if (gm) gm->LoadStartedTransform();
+  if (lm) --lm->level;
+  OnNextLevel();
+  if (gm) gm->ResetScore();
+  if (auto* analytics = world().GetService<Analytics>(); analytics && lm)
+    analytics->DesignEvent("TryAgain" + std::to_string(lm->level));
+}
+
+void UIManager::SoundOn() {
+  if (prefs_) prefs_->SetInt("Sound", 1);
+  if (auto* sm = SoundManager::Instance()) sm->SoundOn();
+}
+
+void UIManager::SoundOff() {
+  if (prefs_) prefs_->SetInt("Sound", 0);
+  if (auto* sm = SoundManager::Instance()) sm->SoundOff();
+}
+
+void UIManager::MusicOn() {
+  if (prefs_) prefs_->SetInt("Music", 1);
+  if (auto* sm = SoundManager::Instance()) sm->PlayerBGM();
+}
+
+void UIManager::MusicOff() {
+  if (prefs_) prefs_->SetInt("Music", 0);
+  if (auto* sm = SoundManager::Instance()) sm->StopBGM();
+}
+
+void UIManager::VibrationOn() {
+  if (prefs_) prefs_->SetInt("Haptic", 1);
+}
+
+void UIManager::VibrationOff() {
+  if (prefs_) prefs_->SetInt("Haptic", 0);
+}
+
+void UIManager::OpenAndCloseSoundSetting(bool state) {
+  Show(soundsSettingsPanel, state);
+  state ? OpenSettings() : CloseSettings();
+}
+
+void UIManager::OpenSettings() {
+  if (auto* gm = GameManager::Instance()) {
+    previousState = gm->currGameState;
+    gm->SetState(GameState::Paused);
+  }
+}
+
+void UIManager::CloseSettings() {
+  if (auto* gm = GameManager::Instance()) gm->SetState(previousState);
+}
+
+}  // namespace Zandrel
