@@ -33,6 +33,17 @@ void ConfigurableJoint::SetConnectedBody(Rigidbody* body) {
   Changed(true);
 }
 
+void ConfigurableJoint::SetAnchor(const vec3& a) {
+  anchor_ = a;
+  Changed(true);
+}
+
+void ConfigurableJoint::SetAxes(const vec3& axis, const vec3& secondaryAxis) {
+  axis_ = axis;
+  secondaryAxis_ = secondaryAxis;
+  Changed(true);
+}
+
 void ConfigurableJoint::SetAngularXDrive(const JointDrive& d) {
   angularXDrive_ = d;
   Changed(false);

@@ -31,9 +31,12 @@ class ConfigurableJoint final : public Component {
   const quat& targetRotation() const { return targetRotation_; }
   void SetTargetRotation(const quat& q);
 
+  // In this body's space; changing them remakes the joint from the bodies' poses now.
   const vec3& anchor() const { return anchor_; }
+  void SetAnchor(const vec3& a);
   const vec3& axis() const { return axis_; }
   const vec3& secondaryAxis() const { return secondaryAxis_; }
+  void SetAxes(const vec3& axis, const vec3& secondaryAxis);
   bool enableCollision() const { return enableCollision_; }
   // True while the joint holds in the physics world.
   bool IsConnected() const;

@@ -10,14 +10,18 @@
 //  4. poses of the moving dynamic bodies are written to their transforms,
 //     parents before children;
 //  5. contacts are gathered: a pair of colliders touches when any point of
-//     theirs is within 1 mm (a trigger pair when the shapes overlap); pairs
-//     are keyed by collider ids and compared with the last step;
+//     theirs is within 1 mm (a trigger pair when the shapes overlap; a
+//     ball's contact begins when it dents the other shape, where the solver
+//     takes it up); pairs are keyed by collider ids and compared with the
+//     last step;
 //  6. reports, before the next step: first the exits owed to colliders
 //     that left the world, then this step's new contacts, trigger entries
 //     and trigger exits in the order of their ids. A contact report goes to
 //     every enabled component of both objects with the other collider, its
 //     object and Rigidbody, the points with normals toward the receiver, and
 //     the relative velocity (other minus receiver) from before the step.
+//     Normal components under 1e-5 are made exactly 0, so flat faces give
+//     axis normals.
 //     Velocities read inside a report are those after the step.
 //
 // Pairs: dynamic bodies touch everything solid; kinematic and static

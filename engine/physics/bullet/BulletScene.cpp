@@ -67,6 +67,9 @@ BulletScene::BulletScene()
   world_->setGravity(btVector3(0, -9.81f, 0));
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  // Push every penetration out without adding speed: otherwise a ball at
+  // the 0.001 step gets its dent back as extra bounce (about +20 %).
+  world_->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
   // Process-wide hooks of Bullet; every scene sets the same ones.
   gCalculateCombinedRestitutionCallback = &CombineRestitution;
   gCalculateCombinedFrictionCallback = &CombineFriction;

@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/ContactTracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Rigidbody.h"
@@ -11,6 +12,16 @@ namespace engine::physics_detail {
 namespace {
 uint64_t KeyOf(uint32_t x, uint32_t y) {
   return x < y ? (uint64_t(x) << 32) | y : (uint64_t(y) << 32) | x;
+}
+
+// Face contacts come out of the narrowphase a hair off the axis (1e-6);
+// snap that noise so a floor's normal is exactly (0, 1, 0).
+vec3 CleanNormal(const btVector3& n) {
+  vec3 v = ToVec(n);
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(v[i]) < 1e-5f) v[i] = 0;
+  const float len = glm::length(v);
+  return len > 0 ? v / len : v;
 }
 
 template <class F>
@@ -35,21 +46,26 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
     const CollisionProxy* p1 = BulletScene::ProxyOf(m->getBody1());
     if (!p0 || !p1) continue;
     const bool trigger = p0->trigger || p1->trigger;
-    const float limit = trigger ? 0.f : kTouchDistance;
+    // Balls are solved only once they dent the other shape (processing
+    // threshold 0): their contact begins there, so the velocity read in
+    // the report is the bounce, and lasts while within 1 mm, so a resting
+    // ball does not flicker.
+    const float stay = trigger ? 0.f : kTouchDistance;
+    const float begin = trigger || p0->record->ball || p1->record->ball ? 0.f : kTouchDistance;
     for (int k = 0; k < count; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
-      if (pt.getDistance() > limit) continue;
+      if (pt.getDistance() > stay) continue;
       Collider* c0 = scene.ColliderOf(*p0, pt.m_index0);
       Collider* c1 = scene.ColliderOf(*p1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
       // Bullet's normal points from body 1 toward body 0.
-      const vec3 normal = ToVec(pt.m_normalWorldOnB);
+      const vec3 normal = CleanNormal(pt.m_normalWorldOnB);
       const vec3 at = ToVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
       const bool firstIs0 = c0->id() < c1->id();
       Touch t{KeyOf(c0->id(), c1->id()), trigger,
               firstIs0 ? c0 : c1, firstIs0 ? c1 : c0,
               firstIs0 ? p0->record : p1->record, firstIs0 ? p1->record : p0->record,
-              ContactPoint{at, firstIs0 ? normal : -normal, pt.getDistance()}};
+              ContactPoint{at, firstIs0 ? normal : -normal, pt.getDistance()}, pt.getDistance() <= begin};
       touches_.push_back(t);
     }
   }
@@ -76,6 +92,12 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
     endPrevious(t.key);
     const bool known = prev < previous_.size() && previous_[prev].key == t.key;
     if (known) ++prev;
+    bool firm = false;
+    for (size_t k = i; k < j; ++k) firm = firm || touches_[k].firm;
+    if (!known && !firm) {
+      i = j;
+      continue;
+    }
     current_.push_back({t.key, t.trigger});
     if (!known) {
       Event e{t.trigger ? Kind::Enter : Kind::Contact, t.a, t.b,

@@ -20,7 +20,8 @@ struct BodyRecord;
 class ContactTracker {
  public:
   // A solid pair touches with a point within this distance (a resting ball
-  // flickers around 0); a trigger pair needs a point at 0 or below.
+  // flickers around 0); a trigger pair needs a point at 0 or below, and so
+  // does the start of a ball's contact.
   static constexpr float kTouchDistance = 0.001f;
 
   void Collect(btCollisionDispatcher& dispatcher, const BulletScene& scene);
@@ -52,6 +53,7 @@ class ContactTracker {
     const BodyRecord* recordA;
     const BodyRecord* recordB;
     ContactPoint point;  // normal toward a
+    bool firm;           // close enough to begin a contact
   };
 
   void Send(const Event& e, const std::vector<ContactPoint>& points);

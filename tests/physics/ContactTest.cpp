@@ -1,0 +1,113 @@
+// Contact-began reports: once per touching pair, to both sides, with
+// normals toward the receiver and the speed from before the step.
+#include <cmath>
+
+#include "tests/physics/PhysicsTestScene.h"
+
+namespace physics_test {
+namespace {
+
+using ContactReports = PhysicsScene;
+
+TEST_F(ContactReports, ResterGetsOneContactWithUpNormalAndImpactSpeed) {
+  SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  SceneObject& ball = Ball("Ball", {0, 2.25f, 0});
+  Record(floor);
+  Record(ball);
+  Steps(150);  // three seconds: the ball lands and rests
+
+  const auto contacts = Of("contact");
+  ASSERT_EQ(contacts.size(), 2u);
+  const float impact = std::sqrt(2 * 9.81f * 2.0f);
+  for (const Report& r : contacts) {
+    const bool isBall = r.self == "Ball";
+    EXPECT_EQ(r.other, isBall ? "Floor" : "Ball");
+    EXPECT_EQ(r.step, contacts[0].step);
+    ASSERT_FALSE(r.points.empty());
+    const ContactPoint& p = r.points[0];
+    // Floor faces give exact normals: the burst effects test x == 0.
+    EXPECT_EQ(p.normal.x, 0.f);
+    EXPECT_EQ(p.normal.z, 0.f);
+    EXPECT_NEAR(p.normal.y, isBall ? 1.f : -1.f, 1e-6f);
+    EXPECT_NEAR(p.point.y, 0.f, 0.02f);
+    // Other minus receiver: the floor sees the ball coming down at impact speed.
+    EXPECT_NEAR(r.relativeVelocity.y, isBall ? impact : -impact, 0.25f);
+  }
+  EXPECT_EQ(contacts[0].otherCollider, (contacts[0].self == "Ball" ? floor : ball).GetComponent<Collider>());
+}
+
+TEST_F(ContactReports, EveryBounceIsANewContactAndVelocityInsideIsAfterTheStep) {
+  SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  Ball("Ball", {0, 2.25f, 0}, 0.25f, 0.8f);
+  Record(floor);
+  Steps(250);
+  const auto hits = Of("contact");
+  ASSERT_GE(hits.size(), 3u);
+  float last = 1e9f;
+  for (const Report& r : hits) {
+    const float falling = -r.relativeVelocity.y;  // the ball, as the floor sees it
+    EXPECT_GT(falling, 0.f);
+    EXPECT_LT(falling, last);
+    // Read inside the report, the ball has already bounced.
+    EXPECT_GT(r.otherVelocityInside.y, 0.f);
+    EXPECT_NEAR(r.otherVelocityInside.y / falling, 0.8f, 0.06f);
+    last = falling;
+  }
+}
+
+TEST_F(ContactReports, HeadOnBallsSeeEachOtherFromTheirOwnSide) {
+  physics->SetGravity({0, 0, 0});
+  SceneObject& a = Ball("A", {-1, 0, 0});
+  SceneObject& b = Ball("B", {1, 0, 0});
+  a.GetComponent<Rigidbody>()->SetVelocity({3, 0, 0});
+  b.GetComponent<Rigidbody>()->SetVelocity({-2, 0, 0});
+  Record(a);
+  Record(b);
+  Steps(40);
+  const auto contacts = Of("contact");
+  ASSERT_EQ(contacts.size(), 2u);
+  for (const Report& r : contacts) {
+    const float side = r.self == "A" ? -1.f : 1.f;  // A is on the left
+    EXPECT_NEAR(r.points.at(0).normal.x, side, 1e-4f) << r.self;
+    EXPECT_NEAR(r.relativeVelocity.x, side * 5.f, 1e-4f) << r.self;
+    EXPECT_NEAR(r.points.at(0).point.x, 0.15f, 0.03f);  // where they met
+  }
+}
+
+TEST_F(ContactReports, ReportNamesTheColliderOfACompoundThatWasHit) {
+  // One static object with two boxes side by side, the second offset.
+  SceneObject& floor = tw->CreateObject("Floor");
+  floor.AddComponent<BoxCollider>().SetSize({2, 1, 2});
+  auto& right = floor.AddComponent<BoxCollider>();
+  right.SetSize({2, 1, 2});
+  right.SetCenter({3, 0, 0});
+  Ball("Ball", {3, 1.5f, 0});
+  Record(floor);
+  Steps(60);
+  const auto contacts = Of("contact");
+  ASSERT_EQ(contacts.size(), 1u);
+  EXPECT_EQ(contacts[0].self, "Floor");
+  EXPECT_NEAR(contacts[0].points.at(0).point.x, 3.f, 0.05f);
+  // The ball's side names the offset box.
+  reports.clear();
+  SceneObject& ball2 = Ball("Ball2", {3.8f, 1.5f, 0});
+  Record(ball2);
+  Steps(60);
+  const auto second = Of("contact");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.back().self, "Ball2");
+  EXPECT_EQ(second.back().otherCollider, &right);
+}
+
+TEST_F(ContactReports, StaticAndKinematicCollidersDoNotReportToEachOther) {
+  SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  SceneObject& paddle = Box("Paddle", {0, 0.2f, 0}, {1, 1, 1});
+  paddle.AddComponent<Rigidbody>().SetKinematic(true);
+  Record(floor);
+  Record(paddle);
+  Steps(20);
+  EXPECT_TRUE(reports.empty());
+}
+
+}  // namespace
+}  // namespace physics_test

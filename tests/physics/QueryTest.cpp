@@ -1,0 +1,110 @@
+// Ray casts and capsule overlaps: closest hit, layer masks, no triggers,
+// a caller's fixed buffer.
+#include "tests/physics/PhysicsTestScene.h"
+
+namespace physics_test {
+namespace {
+
+constexpr int kGround = 8, kWall = 9;
+
+class Queries : public PhysicsScene {
+ protected:
+  Queries() {
+    floor = &Box("Floor", {0, -0.5f, 0}, {20, 1, 4}, kGround);
+    near = &Box("NearWall", {3, 2, 0}, {0.5f, 4, 4}, kWall);
+    far = &Box("FarWall", {6, 2, 0}, {0.5f, 4, 4}, kWall);
+    SceneObject& goal = Box("Goal", {0, 1, 0}, {2, 0.5f, 2}, kGround);
+    goal.GetComponent<BoxCollider>()->SetTrigger(true);
+  }
+  SceneObject* floor;
+  SceneObject* near;
+  SceneObject* far;
+};
+
+TEST_F(Queries, RayFindsTheClosestSolidOnTheMaskedLayers) {
+  struct Case {
+    const char* what;
+    vec3 origin, direction;
+    float maxDistance;
+    LayerMask mask;
+    const char* hit;  // null: no hit
+    float distance;
+    vec3 normal;
+  };
+  const Case cases[] = {
+      {"down through the goal to the floor", {0, 2, 0}, {0, -1, 0}, 5, LayerMask(), "Floor", 2, {0, 1, 0}},
+      {"floor only", {0, 2, 0}, {0, -2, 0}, 5, LayerMask::Layer(kGround), "Floor", 2, {0, 1, 0}},
+      {"walls only, looking down", {0, 2, 0}, {0, -1, 0}, 5, LayerMask::Layer(kWall), nullptr, 0, {}},
+      {"too short", {0, 2, 0}, {0, -1, 0}, 1.5f, LayerMask(), nullptr, 0, {}},
+      {"sideways: the nearer wall", {0, 2, 0}, {1, 0, 0}, 20, LayerMask(), "NearWall", 2.75f, {-1, 0, 0}},
+      {"nothing on the mask", {0, 2, 0}, {1, 0, 0}, 20, LayerMask(0), nullptr, 0, {}},
+      {"zero direction", {0, 2, 0}, {0, 0, 0}, 20, LayerMask(), nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaycastHit hit;
+    const bool found = physics->Raycast(c.origin, c.direction, hit, c.maxDistance, c.mask);
+    ASSERT_EQ(found, c.hit != nullptr);
+    EXPECT_EQ(physics->Raycast(c.origin, c.direction, c.maxDistance, c.mask), found);
+    if (!found) continue;
+    EXPECT_EQ(hit.collider->name(), c.hit);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+    EXPECT_NEAR(glm::length(hit.normal - c.normal), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(hit.point - (c.origin + glm::normalize(c.direction) * c.distance)), 0, 1e-4f);
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+  }
+}
+
+TEST_F(Queries, RayNamesTheCompoundChildAndItsBody) {
+  SceneObject& crate = tw->CreateObject("Crate");
+  crate.transform().SetPosition({-4, 2, 0});
+  auto& low = crate.AddComponent<BoxCollider>();
+  auto& high = crate.AddComponent<BoxCollider>();
+  high.SetCenter({0, 1.5f, 0});
+  Rigidbody& rb = crate.AddComponent<Rigidbody>();
+  rb.SetKinematic(true);
+  RaycastHit hit;
+  ASSERT_TRUE(physics->Raycast({-8, 3.5f, 0}, {1, 0, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, &high);
+  EXPECT_EQ(hit.rigidbody(), &rb);
+  ASSERT_TRUE(physics->Raycast({-8, 2, 0}, {1, 0, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, &low);
+}
+
+TEST_F(Queries, CapsuleOverlapFillsTheBufferOncePerCollider) {
+  Collider* buffer[4] = {};
+  struct Case {
+    const char* what;
+    vec3 p0, p1;
+    float radius;
+    LayerMask mask;
+    int capacity;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"standing on the floor by the wall", {2.5f, 0.2f, 0}, {2.5f, 1.5f, 0}, 0.3f, LayerMask(), 4, {"Floor", "NearWall"}},
+      {"the same, ground only", {2.5f, 0.2f, 0}, {2.5f, 1.5f, 0}, 0.3f, LayerMask::Layer(kGround), 4, {"Floor"}},
+      {"room for one", {2.5f, 0.2f, 0}, {2.5f, 1.5f, 0}, 0.3f, LayerMask(), 1, {"?"}},
+      {"inside the goal only: triggers are not seen", {0, 1, 0}, {0.5f, 1, 0}, 0.1f, LayerMask(), 4, {}},
+      {"lying just above the floor", {-1, 0.11f, 0}, {1, 0.11f, 0}, 0.1f, LayerMask(), 4, {}},
+      {"lying on the floor", {-1, 0.09f, 0}, {1, 0.09f, 0}, 0.1f, LayerMask(), 4, {"Floor"}},
+      {"between the walls", {4.5f, 2, 0}, {4.5f, 3, 0}, 0.5f, LayerMask(), 4, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::fill(std::begin(buffer), std::end(buffer), nullptr);
+    const int n = physics->OverlapCapsule(c.p0, c.p1, c.radius, buffer, c.capacity, c.mask);
+    ASSERT_EQ(n, static_cast<int>(c.expected.size()));
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(buffer[i]->name());
+    std::sort(names.begin(), names.end());
+    if (c.expected != std::vector<std::string>{"?"}) {
+      EXPECT_EQ(names, c.expected);
+    }
+    for (int i = n; i < 4; ++i) EXPECT_EQ(buffer[i], nullptr) << "wrote past the count";
+  }
+  EXPECT_EQ(physics->OverlapCapsule({0, 0, 0}, {0, 1, 0}, 1, buffer, 0), 0);
+}
+
+}  // namespace
+}  // namespace physics_test
