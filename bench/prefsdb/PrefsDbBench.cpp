@@ -295,7 +295,8 @@ void PreparedGetArray(benchmark::State& s) { PreparedGet(s, "scores"); }
 
 }  // namespace
 
-#define PREFS_BENCH(fn) BENCHMARK(fn)->ArgName("autosave")->Arg(1)->Arg(0)
+// Wall-clock rates: a commit's file writes count as time spent.
+#define PREFS_BENCH(fn) BENCHMARK(fn)->ArgName("autosave")->Arg(1)->Arg(0)->UseRealTime()
 PREFS_BENCH(StoreSetInt);
 PREFS_BENCH(DirectSetInt);
 PREFS_BENCH(PreparedSetInt);
