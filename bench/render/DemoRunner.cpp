@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/platform/demo/DemoPanel.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/widgets/WidgetComponents.h"
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   CLI::App cli{"Runs a scene and reports its first frame and frame rate"};
   std::string scene = "widgets-demo", window = "540x960", screenshot;
   long frames = 300;
-  bool noVsync = false, headless = false, quiet = false;
+  bool noVsync = false, headless = false, quiet = false, steady = false;
   double spawnTime = 0;
   std::vector<std::string> keys;
   cli.add_option("--scene", scene);
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--no-vsync", noVsync);
   cli.add_flag("--headless", headless);
   cli.add_flag("--quiet", quiet);
+  cli.add_flag("--steady", steady, "Keep the confetti raining, for a constant load to measure");
   CLI11_PARSE(cli, argc, argv);
   int w = 540, h = 960;
   if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2) return 2;
@@ -45,6 +47,16 @@ int main(int argc, char** argv) {
     engine::App app({.width = w, .height = h, .vsync = !noVsync, .headless = headless, .title = "Zandrel demo"});
     app.world().AddService(headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
     app.world().LoadSceneNow(scene);
+    if (steady)
+      if (auto* o = app.world().FindByName("Confetti"))
+        if (auto* ps = o->GetComponent<engine::ParticleSystem>()) {
+          ps->loop = true;
+          ps->duration = 1;
+          ps->bursts = {{0, 70}};
+          ps->rateOverTime = 0;
+          ps->Stop(true);
+          ps->Play();
+        }
     app.Step();
     const double first = app.firstPresentTime();
     const double t0 = engine::App::MonotonicSeconds();
