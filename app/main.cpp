@@ -10,6 +10,7 @@
 #include "engine/core/Paths.h"
 #include "engine/platform/App.h"
 #include "game/GameTrace.h"
+#include "prefsdb/tool/PrefsTool.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
   cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
   cli.add_option("--screenshot", o.screenshot, "After the last frame, write it to this PNG file");
+  auto* prefs = cli.add_subcommand("prefs", "The typed per-player preference database: zandrel prefs help");
+  prefs->allow_extras()->prefix_command();
   cli.add_flag("--play-now", o.playNow, "Skip the tap-to-play screen: the match starts one second in");
   cli.add_flag("--trace", o.trace, "Print one line per game event on standard output");
   CLI11_PARSE(cli, argc, argv);
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
   if (!window.empty()) std::sscanf(window.c_str(), "%dx%d", &o.width, &o.height);
 
   engine::Paths::SetDataDir(o.dataDir.empty() ? engine::App::DefaultDataDir() : std::filesystem::path(o.dataDir));
+  if (prefs->parsed()) return RunPrefsTool(prefs->remaining(), std::cout, std::cerr);
   RegisterComponents();
   try {
     return Play(o);

@@ -1,0 +1,201 @@
+// The match: goals counted through real physics, score and win rules, the
+// level loader, and the saved keys the match reads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "game/match/GoalManager.h"
+#include "tests/match/MatchFixture.h"
+
+using namespace engine;
+using namespace Zandrel;
+using match_testing::MatchFixture;
+
+namespace {
+
+struct GoalCase {
+  const char* name;
+  float throwerY;  // both characters stand at this height
+  vec3 start;
+  vec3 velocity;
+  bool scores;
+};
+
+// The goal volume is 2 wide and 0.5 tall at (0, 5); the thrower stands at
+// x = -4, 4 units away in x.
+const GoalCase kGoalCases[] = {
+    {"steep fall, thrower below", 0, {0, 7, 0}, {0, -2, 0}, true},
+    {"shallow fall, thrower below", 0, {-2.5, 5.9, 0}, {6, -0.5, 0}, false},
+    {"shallow fall, thrower above", 6, {-2.5, 5.9, 0}, {6, -0.5, 0}, true},
+    {"rising entry then steep exit, thrower below", 0, {0, 3.2, 0}, {0, 5.9, 0}, false},
+    {"rising entry then steep exit, thrower above", 6, {0, 3.2, 0}, {0, 5.9, 0}, true},
+};
+
+TEST(Goals, CountedByHowTheBallPassesTheVolume) {
+  for (const auto& c : kGoalCases) {
+    MatchFixture m;
+    m.player->transform().SetPosition({-4, c.throwerY, 0});
+    m.enemy->transform().SetPosition({4, c.throwerY, 0});
+    m.gm->SetState(GameState::Playing);
+    auto& ball = m.Ball("PlayerBall", c.start);
+    m.Launch(ball, c.velocity);
+    m.tw().StepSeconds(2.5);
+    const int gain = static_cast<int>(glm::distance(m.player->transform().position(), vec3(0, 5, 0)));
+    EXPECT_EQ(m.gm->playerScore, c.scores ? gain : 0) << c.name;
+    EXPECT_EQ(m.playerScore->text(), (c.scores ? std::to_string(gain) : "0") + "/15") << c.name;
+  }
+}
+
+TEST(Goals, BothBallsInsideAtOnceCountForEachSide) {
+  MatchFixture m;
+  m.gm->SetState(GameState::Playing);
+  auto& mine = m.Ball("PlayerBall", {-0.5, 6.5, 0});
+  auto& theirs = m.Ball("EnemyBall", {0.5, 6.5, 0});
+  m.Launch(mine, {0, -3, 0});
+  m.Launch(theirs, {0, -3, 0});
+  m.tw().StepSeconds(1.5);
+  EXPECT_EQ(m.gm->playerScore, 6);  // |(-4,0) - (0,5)| = 6.4
+  EXPECT_EQ(m.gm->enemyScore, 6);
+}
+
+TEST(Goals, NothingCountsOutsidePlaying) {
+  for (GameState s : {GameState::Started, GameState::Paused, GameState::GameOver, GameState::LevelCompleted}) {
+    MatchFixture m;
+    m.gm->SetState(s);
+    m.Launch(m.Ball("PlayerBall", {0, 7, 0}), {0, -2, 0});
+    m.Launch(m.Ball("EnemyBall", {0.4, 7, 0}), {0, -2, 0});
+    m.tw().StepSeconds(2);
+    EXPECT_EQ(m.gm->playerScore + m.gm->enemyScore, 0) << GameStateName(s);
+  }
+}
+
+TEST(Score, GainIsTheThrowersDistanceCutToAWholeNumber) {
+  struct Case { vec3 at; int gain; };
+  const Case cases[] = {{{0, 5 - 7.9f, 0}, 7}, {{0.5f, 5, 0}, 0}, {{0, 5.99f, 0}, 0}, {{3, 1, 0}, 5}};
+  for (const auto& c : cases) {
+    MatchFixture m;
+    m.gm->SetState(GameState::Playing);
+    m.player->transform().SetPosition(c.at);
+    m.gm->UpdatePlayerScore();
+    EXPECT_EQ(m.gm->playerScore, c.gain);
+    EXPECT_EQ(m.world().FindByName("GoalScore"), nullptr);  // no label in this fixture; no crash either
+  }
+}
+
+TEST(Score, TheExactMaximumWinsAndClearsTheScoresButNotTheLabels) {
+  MatchFixture m;
+  m.gm->SetState(GameState::Playing);
+  m.player->transform().SetPosition({0, 0, 0});  // 5 from the goal
+  m.gm->UpdatePlayerScore();
+  m.gm->UpdatePlayerScore();
+  EXPECT_EQ(m.gm->currGameState, GameState::Playing);
+  EXPECT_EQ(m.playerScore->text(), "10/15");
+  m.gm->UpdatePlayerScore();  // 15 of 15
+  EXPECT_EQ(m.gm->currGameState, GameState::LevelCompleted);
+  EXPECT_EQ(m.gm->playerScore, 0);
+  EXPECT_EQ(m.gm->enemyScore, 0);
+  EXPECT_EQ(m.playerScore->text(), "15/15");
+  m.gm->UpdateEnemyScore();  // no longer Playing
+  EXPECT_EQ(m.enemyScore->text(), "0/15");
+}
+
+TEST(Score, OpponentGoalEndsSlowMotionAndItsWinAsksForGameOverTwoSecondsLater) {
+  MatchFixture m;
+  m.gm->SetState(GameState::Playing);
+  m.enemy->transform().SetPosition({0, -10, 0});  // 15 from the goal: one goal wins
+  m.world().time().SetTimeScale(0.05);
+  m.gm->UpdateEnemyScore();
+  EXPECT_DOUBLE_EQ(m.world().time().timeScale, 1.0);
+  EXPECT_DOUBLE_EQ(m.world().time().fixedDeltaTime, 0.02);
+  EXPECT_EQ(m.gm->currGameState, GameState::GameOver);
+  EXPECT_EQ(m.gm->enemyScore, 15);  // not cleared
+  m.tw().StepSeconds(1.95);
+  EXPECT_FALSE(m.gameover->activeSelf());
+  m.tw().StepSeconds(0.1);
+  EXPECT_TRUE(m.gameover->activeSelf());
+}
+
+TEST(Levels, MaximumScoreByLevelNumber) {
+  const std::pair<int, int> table[] = {{1, 15}, {2, 15}, {3, 20}, {4, 25}, {5, 30}, {12, 30}, {0, 30}, {-3, 30}};
+  for (auto [level, max] : table) EXPECT_EQ(LevelManager::MaxScoreFor(level), max) << level;
+}
+
+TEST(Levels, AStoredLevelPastTheTemplatesDrawsAnEarlierOneAndKeepsTheNumber) {
+  std::set<int> placed;
+  for (int seed = 1; seed <= 12; ++seed) {
+    MatchFixture m(3, false);
+    m.world().random().Seed(seed);
+    m.prefs->SetInt("currLevel", 4);
+    m.Start();
+    placed.insert(m.level->currLvl);
+    EXPECT_EQ(m.level->level, 4);
+    EXPECT_EQ(m.levelText->text(), "Level 4");
+    EXPECT_EQ(m.gm->maxScore, 25);
+    EXPECT_EQ(m.prefs->GetInt("currLevel", 0), 4);
+  }
+  EXPECT_EQ(placed, (std::set<int>{1, 2}));  // never the last template
+}
+
+TEST(Levels, ZeroOrBelowLoadsLevelOneAfterStoringTheOldValue) {
+  MatchFixture m(3, false);
+  m.prefs->SetInt("currLevel", -2);
+  m.Start();
+  EXPECT_EQ(m.level->level, 1);
+  EXPECT_EQ(m.level->currLvl, 1);
+  EXPECT_EQ(m.prefs->GetInt("currLevel", 0), -2);  // replaced only by the next load
+}
+
+TEST(Levels, ATemplateWithoutAMarkerIsALoadErrorNamingFileAndMarker) {
+  MatchFixture m(1, false);
+  std::ofstream(engine::Paths::ContentDir() / "Levels" / "Level2.json")
+      << R"({"name": "L", "children": [{"name": "Target1"}, {"name": "GoalChecker"}]})";
+  try {
+    m.Start();
+    FAIL() << "loaded";
+  } catch (const ContentError& e) {
+    const std::string msg = e.what();
+    EXPECT_NE(msg.find("Level2.json"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("\"TargetGoal\""), std::string::npos) << msg;
+  }
+}
+
+TEST(SavedKeys, NegativeCoinsLoadAsZeroWithOneWarning) {
+  MatchFixture m(1, false);
+  m.prefs->SetInt("playerCoins", -5);
+  m.Start();
+  m.gm->SaveGamePref();
+  EXPECT_EQ(m.gm->playerCoins, 0);
+  EXPECT_EQ(m.tw().log().Count("Coins are negative"), 1);
+  EXPECT_EQ(m.prefs->GetInt("playerCoins", -1), 0);
+}
+
+TEST(SavedKeys, HapticOffSilencesVibrate) {
+  MatchFixture m;
+  const char* line = "Haptics: medium impact (no device)";
+  m.gm->Vibrate();
+  EXPECT_EQ(m.tw().log().Count(line), 1);
+  for (int value : {0, 2}) {
+    m.prefs->SetInt("Haptic", value);
+    m.gm->Vibrate();
+  }
+  EXPECT_EQ(m.tw().log().Count(line), 1);
+}
+
+TEST(SavedKeys, AnalyticsRecordsTheProgressionStartWithTheLevelNumber) {
+  MatchFixture m(3, false);
+  m.prefs->SetInt("currLevel", 3);
+  m.Start();
+  std::ifstream in(m.tw().dataDir() / "analytics.jsonl");
+  std::string line;
+  bool found = false;
+  while (std::getline(in, line)) {
+    const auto j = Json::parse(line);
+    if (j.value("event", "") == "progression" && j.value("status", "") == "start") {
+      EXPECT_EQ(j.value("name", ""), "3");
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
