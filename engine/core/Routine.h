@@ -19,6 +19,9 @@ struct WaitSeconds { double seconds; };      // scaled clock
 struct WaitRealSeconds { double seconds; };  // real clock
 struct NextFrame {};
 struct EndOfFrame {};
+// GCC 12 destroys the captures of a lambda built inside a co_await
+// expression twice; with captures that own something, name it first:
+//   WaitUntil ready{[p = ptr] { return p->done; }}; co_await std::move(ready);
 struct WaitUntil { std::function<bool()> predicate; };
 
 // Something that finishes later (loading, a worker thread's result). Copies
