@@ -28,6 +28,8 @@ void ConfigurableJoint::Changed(bool rebuild) {
   else physics_->scene().joints().UpdateDrives(*this);
 }
 
+Rigidbody* ConfigurableJoint::connectedBody() const { return connectedBody_.get(); }
+
 void ConfigurableJoint::SetConnectedBody(Rigidbody* body) {
   connectedBody_ = body;
   Changed(true);

@@ -21,7 +21,7 @@ class Rigidbody;
 
 class ConfigurableJoint final : public Component {
  public:
-  Rigidbody* connectedBody() const { return connectedBody_.get(); }
+  Rigidbody* connectedBody() const;  // null: held to the world
   void SetConnectedBody(Rigidbody* body);
 
   const JointDrive& angularXDrive() const { return angularXDrive_; }

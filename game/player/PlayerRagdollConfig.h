@@ -1,0 +1,30 @@
+#pragma once
+// Sets the player's arm joints to a named pose and pins or frees its
+// hips and spine (see ArmPoses.h). Scene events call the pose operations.
+#include "engine/core/Component.h"
+#include "game/player/ArmPoses.h"
+
+namespace Zandrel {
+
+class PlayerRagdollConfig : public engine::Component {
+ public:
+  CharacterPose playerPose = CharacterPose::Normal;
+  engine::Ref<engine::SceneObject> leftArm;
+  engine::Ref<engine::SceneObject> leftForeArm;
+  engine::Ref<engine::SceneObject> rightArm;
+  engine::Ref<engine::SceneObject> rightForeArm;
+  engine::Ref<engine::SceneObject> spine;
+  engine::Ref<engine::SceneObject> hips;
+
+  CharacterPose GetPlayerPose() const { return playerPose; }
+  void BallGripPose() { Apply(CharacterPose::BallGrip); }
+  void NormalPose() { Apply(CharacterPose::Normal); }
+  void BallHittingPose() { Apply(CharacterPose::BallHitting); }
+
+  void Fields(engine::FieldVisitor& v) override;
+
+ private:
+  void Apply(CharacterPose pose);
+};
+
+}  // namespace Zandrel
