@@ -11,6 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/App.h"
 #include "engine/platform/demo/DemoPanel.h"
 #include "engine/render/ParticleSystem.h"
@@ -43,8 +45,10 @@ int main(int argc, char** argv) {
   engine::RegisterWidgetComponents();
   engine::RegisterAudioComponents();
   engine::RegisterDemoComponents();
+  engine::RegisterPhysicsComponents();
   try {
     engine::App app({.width = w, .height = h, .vsync = !noVsync, .headless = headless, .title = "Zandrel demo"});
+    app.world().AddService(std::make_unique<engine::PhysicsWorld>());
     app.world().AddService(headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
     app.world().LoadSceneNow(scene);
     if (steady)

@@ -1,12 +1,15 @@
 #pragma once
-// Keeps an object bouncing inside a box (floor, ceiling-free, two side
-// walls) under gravity, for the demo scene while it has no physics. Each
-// bounce off the floor plays the optional burst.
+// Keeps the demo's ball bouncing. With a Rigidbody in a physics world it
+// only tops up the speed that contacts lose, so the bounces stay the same
+// height; without one it moves the object itself inside a box (floor and
+// two side walls) under gravity. Each floor bounce plays the burst.
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/render/ParticleSystem.h"
 
 namespace engine {
+
+class Rigidbody;
 
 class DemoBouncer : public Component {
  public:
@@ -26,7 +29,13 @@ class DemoBouncer : public Component {
     v("bounceSpeed", bounceSpeed);
     v("floorBurst", floorBurst);
   }
+  void Start() override;
   void Update() override;
+  void OnCollisionEnter(const Collision& c) override;
+
+ private:
+  void Puff(vec3 at);
+  Rigidbody* body_ = nullptr;
 };
 
 }  // namespace engine
