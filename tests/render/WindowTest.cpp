@@ -5,6 +5,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -19,6 +22,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/Shaders.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -190,6 +195,38 @@ TEST(WindowInput, XdotoolDragGivesPhasesAtWorldPointsOnThePlane) {
   ASSERT_EQ(moved.size(), 2u);
   EXPECT_TRUE(near(moved[0], expected(path[1])));
   EXPECT_TRUE(near(moved[1], expected(path[2])));
+}
+
+// The shaders are written once: with only the #version line changed they
+// build in a GLES 3.0 context too (what phones run), and the desktop line
+// alone is refused there.
+TEST(WindowShaders, EveryShaderBuildsAsGles30) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  DriverLeaksIgnored ignored;
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_Window* win = SDL_CreateWindow("gles-test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(win, nullptr) << SDL_GetError();
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  ASSERT_NE(ctx, nullptr) << SDL_GetError();
+  EXPECT_FALSE(epoxy_is_desktop_gl());
+  struct Source {
+    const char *name, *vertex, *fragment;
+  };
+  const Source sources[] = {{"lit", shaders::kLitVertex, shaders::kLitFragment},
+                            {"depth", shaders::kDepthVertex, shaders::kDepthFragment},
+                            {"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment}};
+  for (const Source& src : sources) {
+    GlProgram es;
+    EXPECT_NO_THROW(es.Build(src.name, src.vertex, src.fragment, true)) << src.name;
+    GlProgram desktop;
+    EXPECT_THROW(desktop.Build(src.name, src.vertex, src.fragment, false), std::runtime_error) << src.name;
+  }
+  SDL_GL_DeleteContext(ctx);
+  SDL_DestroyWindow(win);
+  SDL_Quit();
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ void GlRenderer::Render(World& world) {
   const long frame = frames_;
   const int w = screenWidth(), h = screenHeight();
   s.drawCalls = 0;
+  const long batchCallsBefore = s.batch ? s.batch->drawCalls() : 0;
 
   Camera* cam = Camera::main(world);
   const Light* light = nullptr;
@@ -305,7 +306,7 @@ void GlRenderer::Render(World& world) {
   s.batch->Flush();
   glDepthMask(GL_TRUE);
 
-  s.drawCalls += s.batch->drawCalls();
+  s.drawCalls += s.batch->drawCalls() - batchCallsBefore;
   if (frame % 300 == 0) {
     s.meshes->Sweep(frame);
     s.textures->Sweep(frame);
