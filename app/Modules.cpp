@@ -15,6 +15,7 @@
 #include "engine/widgets/WidgetComponents.h"
 #include "game/GameComponents.h"
 #include "game/demo/DemoComponents.h"
+#include "game/player/RagdollComponents.h"
 
 void RegisterComponents() {
   engine::RegisterPhysicsComponents();
@@ -25,6 +26,7 @@ void RegisterComponents() {
   engine::RegisterCameraComponents();
   Zandrel::RegisterDemoComponents();
   Zandrel::RegisterGameComponents();
+  Zandrel::RegisterRagdollComponents();
 }
 
 void InstallServices(engine::World& world, const RunOptions& options) {

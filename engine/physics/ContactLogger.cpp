@@ -24,12 +24,19 @@ void ContactLogger::OnCollisionEnter(const Collision& c) {
             Fixed(glm::length(c.relativeVelocity)) + " m/s");
 }
 
+// Said the same way from both sides: the mover enters the volume.
 void ContactLogger::OnTriggerEnter(Collider& other) {
-  if (logTriggers) Log::Info(Clock(world()) + other.name() + " entered " + name());
+  if (!logTriggers) return;
+  const bool otherIsVolume = other.isTrigger();
+  Log::Info(Clock(world()) + (otherIsVolume ? name() : other.name()) + " entered " +
+            (otherIsVolume ? other.name() : name()));
 }
 
 void ContactLogger::OnTriggerExit(Collider& other) {
-  if (logTriggers) Log::Info(Clock(world()) + other.name() + " left " + name());
+  if (!logTriggers) return;
+  const bool otherIsVolume = other.isTrigger();
+  Log::Info(Clock(world()) + (otherIsVolume ? name() : other.name()) + " left " +
+            (otherIsVolume ? other.name() : name()));
 }
 
 void ContactLogger::Fields(FieldVisitor& v) {
