@@ -123,6 +123,14 @@ void ParticleSystem::EmitOne() {
   particles_.push_back(p);
 }
 
+TextureHandle ParticleSystem::GetTexture() {
+  if (texture != textureName_) {
+    textureName_ = texture;
+    texture_ = texture.empty() ? nullptr : Texture::Find(texture);
+  }
+  return texture_;
+}
+
 Color ParticleSystem::ColorOf(const Particle& p) const {
   const Color k = colorOverLifetime.Evaluate(p.age / p.lifetime);
   return {p.color.r * k.r, p.color.g * k.g, p.color.b * k.b, p.color.a * k.a};

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/render/Gradient.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -77,6 +78,8 @@ class ParticleSystem : public Component {
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
   Color ColorOf(const Particle& p) const;
+  // The picture named by `texture`, resolved when the name changes.
+  TextureHandle GetTexture();
   float SizeOf(const Particle& p) const;
 
   void OnEnable() override;
@@ -97,6 +100,8 @@ class ParticleSystem : public Component {
   float rateCarry_ = 0;
   size_t nextBurst_ = 0;
   std::minstd_rand rng_;
+  std::string textureName_;
+  TextureHandle texture_;
   bool seeded_ = false;
 };
 

@@ -55,10 +55,9 @@ void EffectDrawer::DrawTrail(GlFrame& f, const TrailRenderer& t) {
   }
 }
 
-void EffectDrawer::DrawParticles(GlFrame& f, const ParticleSystem& p) {
+void EffectDrawer::DrawParticles(GlFrame& f, ParticleSystem& p) {
   if (p.particles().empty()) return;
-  TextureHandle tex = p.texture.empty() ? nullptr : Texture::Find(p.texture);
-  f.batch->SetTexture(f.textures->Get(tex, f.frame));
+  f.batch->SetTexture(f.textures->Get(p.GetTexture(), f.frame));
   for (const Particle& q : p.particles()) {
     const float size = p.SizeOf(q);
     float halfW = size * 0.5f * p.aspect, halfH = size * 0.5f;

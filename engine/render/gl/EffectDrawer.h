@@ -15,7 +15,7 @@ class EffectDrawer {
 
  private:
   void DrawTrail(GlFrame& f, const TrailRenderer& t);
-  void DrawParticles(GlFrame& f, const ParticleSystem& p);
+  void DrawParticles(GlFrame& f, ParticleSystem& p);
   void DrawLabel(GlFrame& f, const TextMesh& t);
   std::vector<vec3> points_;
 };

@@ -37,9 +37,20 @@ TextAlign AlignOf(const Text& t) {
 
 }  // namespace
 
+WidgetDrawer::Cached& WidgetDrawer::CacheFor(const Graphic& g) {
+  Cached& c = cache_[&g];
+  if (c.life.lock() != g.Life()) c = Cached{g.Life()};
+  return c;
+}
+
 void WidgetDrawer::Draw(GlFrame& f) {
   auto* service = f.world->GetService<WidgetService>();
   if (!service) return;
+  if (!circle_) circle_ = Texture::Find("Circle");
+  if (f.frame - sweptAt_ > 300) {
+    std::erase_if(cache_, [](auto& kv) { return kv.second.life.expired(); });
+    sweptAt_ = f.frame;
+  }
   graphics_.clear();
   service->CollectGraphics(graphics_);
   for (Graphic* g : graphics_) {
@@ -50,20 +61,30 @@ void WidgetDrawer::Draw(GlFrame& f) {
       if (r.width() <= 0 || r.height() <= 0) continue;
       const float radius = image->cornerRadius() * image->rectTransform()->ScreenScale().x;
       if (image->sprite().empty() && radius > 0.5f) {
-        f.batch->SetTexture(f.textures->Get(Texture::Find("Circle"), f.frame));
+        f.batch->SetTexture(f.textures->Get(circle_, f.frame));
         Rounded(f, r, radius, color);
         continue;
       }
-      TextureHandle tex = image->sprite().empty() ? nullptr : Texture::Find(image->sprite());
-      f.batch->SetTexture(f.textures->Get(tex, f.frame));
+      Cached& c = CacheFor(*image);
+      if (c.sprite != image->sprite()) {
+        c.sprite = image->sprite();
+        c.texture = c.sprite.empty() ? nullptr : Texture::Find(c.sprite);
+      }
+      f.batch->SetTexture(f.textures->Get(c.texture, f.frame));
       Solid(f, r, image->DrawUV(), color);
     } else if (auto* text = dynamic_cast<Text*>(g)) {
       if (text->text().empty() || color.a <= 0) continue;
-      const std::string font = text->bold() && text->font().find("Bold") == std::string::npos
-                                   ? text->font() + "-Bold"
-                                   : text->font();
       const int px = std::max(1, static_cast<int>(text->PixelFontSize() + 0.5f));
-      TextureHandle tex = f.text->Render(text->text(), px, AlignOf(*text), font, f.frame);
+      Cached& c = CacheFor(*text);
+      if (c.textVersion != text->version() || c.pixelSize != px) {
+        const std::string font = text->bold() && text->font().find("Bold") == std::string::npos
+                                     ? text->font() + "-Bold"
+                                     : text->font();
+        c.texture = f.text->Render(text->text(), px, AlignOf(*text), font, f.frame);
+        c.textVersion = text->version();
+        c.pixelSize = px;
+      }
+      const TextureHandle& tex = c.texture;
       if (!tex) continue;
       const Rect box = text->ScreenRect();
       const vec2 a = text->AlignmentFactors();
