@@ -18,19 +18,20 @@ void AddRig(std::vector<Body>& out, float x) {
     out.push_back(b);
     return static_cast<int>(out.size()) - 1;
   };
-  part("Hips", Shape::Box, {0.32f, 0.2f, 0.2f}, {0, 1.0f, 0}, 3, -1, {}, 0, 0);
-  const int spine = part("Spine", Shape::Box, {0.34f, 0.4f, 0.2f}, {0, 1.32f, 0}, 3, hips, {0, -0.2f, 0}, 25, 0.5f);
-  part("Head", Shape::Sphere, {0.12f, 0, 0}, {0, 1.66f, 0}, 1, spine, {0, -0.12f, 0}, 25, 0.5f);
-  for (float side : {1.f, -1.f}) {
-    const int arm = part("Arm", Shape::CapsuleX, {0.05f, 0.3f, 0}, {side * 0.35f, 1.45f, 0}, 1, spine,
-                         {-side * 0.15f, 0, 0}, 25, 0.5f);
-    part("ForeArm", Shape::CapsuleX, {0.045f, 0.28f, 0}, {side * 0.66f, 1.45f, 0}, 0.7f, arm,
-         {-side * 0.14f, 0, 0}, 25, 0.5f);
+  // The bodies of content/templates/CharacterRig.json.
+  part("Hips", Shape::Box, {0.32f, 0.2f, 0.2f}, {0, 0.92f, 0}, 3, -1, {}, 0, 0);
+  const int spine = part("Spine", Shape::Box, {0.34f, 0.46f, 0.2f}, {0, 1.27f, 0}, 3, hips, {0, -0.23f, 0}, 25, 0.5f);
+  part("Head", Shape::Sphere, {0.13f, 0, 0}, {0, 1.68f, 0}, 1, spine, {0, -0.13f, 0}, 25, 0.5f);
+  for (float side : {-1.f, 1.f}) {
+    const int arm = part("UpperArm", Shape::CapsuleY, {0.055f, 0.38f, 0}, {side * 0.33f, 1.35f, 0}, 1, spine,
+                         {0, 0.19f, 0}, 25, 0.5f);
+    part("LowerArm", Shape::CapsuleY, {0.05f, 0.36f, 0}, {side * 0.33f, 0.97f, 0}, 0.7f, arm, {0, 0.18f, 0}, 25,
+         0.5f);
   }
-  for (float side : {1.f, -1.f}) {
-    const int up = part("UpLeg", Shape::CapsuleY, {0.07f, 0.42f, 0}, {side * 0.1f, 0.68f, 0}, 2, hips,
+  for (float side : {-1.f, 1.f}) {
+    const int up = part("UpperLeg", Shape::CapsuleY, {0.075f, 0.42f, 0}, {side * 0.12f, 0.69f, 0}, 2, hips,
                         {0, 0.21f, 0}, 40, 1);
-    part("Leg", Shape::CapsuleY, {0.06f, 0.44f, 0}, {side * 0.1f, 0.24f, 0}, 1.5f, up, {0, 0.22f, 0}, 40, 1);
+    part("LowerLeg", Shape::CapsuleY, {0.065f, 0.46f, 0}, {side * 0.12f, 0.25f, 0}, 1.5f, up, {0, 0.23f, 0}, 40, 1);
   }
 }
 

@@ -21,8 +21,8 @@ using namespace Zandrel;
 
 namespace {
 
-const char* const kUpper[] = {"Spine", "Head", "LeftArm", "LeftForeArm", "RightArm", "RightForeArm"};
-const char* const kLower[] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg"};
+const char* const kUpper[] = {"Spine", "Head", "UpperArmL", "LowerArmL", "UpperArmR", "LowerArmR"};
+const char* const kLower[] = {"UpperLegL", "LowerLegL", "UpperLegR", "LowerLegR"};
 
 float DegreesBetween(const quat& a, const quat& b) {
   return glm::degrees(2 * std::acos(std::min(1.f, std::abs(glm::dot(a, b)))));
@@ -45,10 +45,10 @@ class Rig : public ::testing::Test {
     Template t = SceneLoader::LoadTemplate(Paths::ContentDir() / "templates" / "CharacterRig.json");
     for (const char* type : {"PlayerRagdollConfig", "EnemyRagdollConfig"})
       t.json["components"].push_back({{"type", type},
-                                      {"leftArm", "Hips/Spine/LeftArm"},
-                                      {"leftForeArm", "Hips/Spine/LeftArm/LeftForeArm"},
-                                      {"rightArm", "Hips/Spine/RightArm"},
-                                      {"rightForeArm", "Hips/Spine/RightArm/RightForeArm"},
+                                      {"leftArm", "Hips/Spine/UpperArmL"},
+                                      {"leftForeArm", "Hips/Spine/UpperArmL/LowerArmL"},
+                                      {"rightArm", "Hips/Spine/UpperArmR"},
+                                      {"rightForeArm", "Hips/Spine/UpperArmR/LowerArmR"},
                                       {"spine", "Hips/Spine"},
                                       {"hips", "Hips"}});
     rig = &tw->Instantiate(t);
@@ -126,11 +126,11 @@ TEST_F(Rig, KeysAActivateAndSDeactivateAndSWinsInOneFrame) {
   tw.StepSeconds(0.2);
   EXPECT_TRUE(controller->isActive);
   EXPECT_EQ(Joint("Head").angularXDrive().positionSpring, controller->upperBodyActivePos);
-  EXPECT_EQ(Joint("LeftLeg").angularYZDrive().positionSpring, controller->lowerBodyActivePos);
+  EXPECT_EQ(Joint("LowerLegL").angularYZDrive().positionSpring, controller->lowerBodyActivePos);
   tw.StepSeconds(0.2);
   EXPECT_FALSE(controller->isActive);
   EXPECT_EQ(Joint("Head").angularXDrive().positionSpring, controller->upperBodyDeactivePos);
-  EXPECT_EQ(Joint("LeftLeg").angularYZDrive().positionSpring, controller->lowerBodyDeactivePos);
+  EXPECT_EQ(Joint("LowerLegL").angularYZDrive().positionSpring, controller->lowerBodyDeactivePos);
 }
 
 template <class Config>
@@ -166,10 +166,10 @@ void CheckPoses(Rig& rigTest, SceneObject& rig, const std::function<Configurable
     EXPECT_EQ(Twin<Config>::Pose(config), r.pose);
     EXPECT_EQ(body("Hips").isKinematic(), r.pinned);
     EXPECT_EQ(body("Spine").isKinematic(), r.pinned);
-    EXPECT_LT(DegreesBetween(joint("LeftArm").targetRotation(), Euler(r.leftArm)), 1e-3f);
-    EXPECT_LT(DegreesBetween(joint("LeftForeArm").targetRotation(), Euler(r.leftForeArm)), 1e-3f);
-    EXPECT_LT(DegreesBetween(joint("RightArm").targetRotation(), Euler(r.rightArm)), 1e-3f);
-    EXPECT_LT(DegreesBetween(joint("RightForeArm").targetRotation(), Euler(r.rightForeArm)), 1e-3f);
+    EXPECT_LT(DegreesBetween(joint("UpperArmL").targetRotation(), Euler(r.leftArm)), 1e-3f);
+    EXPECT_LT(DegreesBetween(joint("LowerArmL").targetRotation(), Euler(r.leftForeArm)), 1e-3f);
+    EXPECT_LT(DegreesBetween(joint("UpperArmR").targetRotation(), Euler(r.rightArm)), 1e-3f);
+    EXPECT_LT(DegreesBetween(joint("LowerArmR").targetRotation(), Euler(r.rightForeArm)), 1e-3f);
   }
   (void)rigTest;
 }
@@ -188,13 +188,13 @@ TEST_F(Rig, HittingPosePinsHipsAndSpineUntilAnotherPoseFreesThem) {
   config.BallHittingPose();
   const vec3 hips = Part("Hips").transform().position();
   const vec3 spine = Part("Spine").transform().position();
-  const vec3 hand = Part("LeftForeArm").transform().position();
+  const vec3 hand = Part("LowerArmL").transform().position();
   Body("Hips").AddImpulse({50, 0, 0});  // ignored while pinned
   tw.StepSeconds(1);
   EXPECT_EQ(Part("Hips").transform().position(), hips);
   EXPECT_EQ(Part("Spine").transform().position(), spine);
   EXPECT_EQ(Body("Hips").position(), hips);
-  EXPECT_GT(glm::length(Part("LeftForeArm").transform().position() - hand), 0.05f) << "the arms still move";
+  EXPECT_GT(glm::length(Part("LowerArmL").transform().position() - hand), 0.05f) << "the arms still move";
 
   config.NormalPose();
   Body("Hips").AddImpulse({20, 0, 0});
@@ -213,8 +213,8 @@ TEST_F(Rig, ArmJointsReachThePoseWithoutGravity) {
     const char* part;
     vec3 euler;
   };
-  for (const Arm& a : {Arm{"LeftArm", {325, 320, 75}}, Arm{"LeftForeArm", {4, 30, 25}},
-                       Arm{"RightArm", {323, 40, 291}}, Arm{"RightForeArm", {356, 330, 333}}}) {
+  for (const Arm& a : {Arm{"UpperArmL", {325, 320, 75}}, Arm{"LowerArmL", {4, 30, 25}},
+                       Arm{"UpperArmR", {323, 40, 291}}, Arm{"LowerArmR", {356, 330, 333}}}) {
     SceneObject& p = Part(a.part);
     // Rotation relative to the connected part; the rig starts with none.
     const quat relative = glm::inverse(p.transform().parent()->rotation()) * p.transform().rotation();
