@@ -63,6 +63,22 @@ TEST_F(Bodies, HeldBallFollowsItsMovingParentEveryStep) {
   EXPECT_NEAR(ball.transform().position().x, release.x + 2 * 0.02f, 1e-4f);
 }
 
+TEST_F(Bodies, HeldBallCarriedByItsParentPushesWhatItMeets) {
+  // Moving the parent is travel, not a teleport: the ball has the hand's speed.
+  physics->SetGravity({0, 0, 0});
+  SceneObject& hand = tw->CreateObject("Hand");
+  SceneObject& ball = Ball("Ball", {0, 0, 0});
+  ball.GetComponent<Rigidbody>()->SetKinematic(true);
+  ball.transform().SetParent(&hand.transform(), true);
+  SceneObject& crate = Box("Crate", {1, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Rigidbody& c = crate.AddComponent<Rigidbody>();
+  for (int i = 1; i <= 10; ++i) {
+    hand.transform().SetPosition({0.1f * i, 0, 0});
+    Steps(1);
+  }
+  EXPECT_GT(c.velocity().x, 3.f);  // the hand moves at 5 units per second
+}
+
 TEST_F(Bodies, PhysicsMoveOfAKinematicBodyPushesWhatItMeets) {
   physics->SetGravity({0, 0, 0});
   SceneObject& paddle = Box("Paddle", {0, 0, 0}, {0.5f, 2, 2});

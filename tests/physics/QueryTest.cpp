@@ -89,6 +89,8 @@ TEST_F(Queries, CapsuleOverlapFillsTheBufferOncePerCollider) {
       {"lying just above the floor", {-1, 0.11f, 0}, {1, 0.11f, 0}, 0.1f, LayerMask(), 4, {}},
       {"lying on the floor", {-1, 0.09f, 0}, {1, 0.09f, 0}, 0.1f, LayerMask(), 4, {"Floor"}},
       {"between the walls", {4.5f, 2, 0}, {4.5f, 3, 0}, 0.5f, LayerMask(), 4, {}},
+      {"a line into the wall (radius 0, an x capsule)", {2.5f, 2, 0}, {2.8f, 2, 0}, 0, LayerMask(), 4, {"NearWall"}},
+      {"a line short of it", {2.4f, 2, 0}, {2.7f, 2, 0}, 0, LayerMask(), 4, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
