@@ -18,11 +18,11 @@ std::unique_ptr<btCollisionShape> MakeShape(const Body& b) {
 }
 }  // namespace
 
-BareCourt::BareCourt(bool rigs) : spec_(Describe(rigs)) {
+BareCourt::BareCourt(bool rigs) : plan_(Describe(rigs)) {
   world_.setGravity(btVector3(0, -9.81f, 0));
   world_.getDispatchInfo().m_deterministicOverlappingPairs = true;
   world_.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
-  for (const Body& b : spec_) {
+  for (const Body& b : plan_) {
     shapes_.push_back(MakeShape(b));
     btCollisionShape* shape = shapes_.back().get();
     const btTransform pose(btQuaternion::getIdentity(), Bt(b.position));
@@ -85,10 +85,10 @@ BareCourt::~BareCourt() {
 }
 
 void BareCourt::Step() {
-  for (const Push& p : PushesAt(spec_, step_)) {
+  for (const Push& p : PushesAt(plan_, step_)) {
     btRigidBody& b = *bodies_[p.body];
     b.activate(true);
-    if (spec_[p.body].bounciness > 0) b.setLinearVelocity(Bt(p.velocity));
+    if (plan_[p.body].bounciness > 0) b.setLinearVelocity(Bt(p.velocity));
     else b.applyCentralImpulse(Bt(p.impulse));
   }
   world_.stepSimulation(0.02f, 0);

@@ -19,7 +19,7 @@ class BareCourt {
   btDiscreteDynamicsWorld& world() { return world_; }
 
  private:
-  std::vector<Body> spec_;
+  std::vector<Body> plan_;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
@@ -27,7 +27,7 @@ class BareCourt {
   btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
   std::vector<std::unique_ptr<btCollisionShape>> shapes_;
   std::vector<std::unique_ptr<btCollisionObject>> objects_;
-  std::vector<btRigidBody*> bodies_;  // by spec index; null for the trigger
+  std::vector<btRigidBody*> bodies_;  // by plan index; null for the trigger
   std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> joints_;
   long step_ = 0;
 };

@@ -20,9 +20,9 @@ class CountReports final : public Component {
 };
 }  // namespace
 
-OurCourt::OurCourt(bool rigs) : spec_(Describe(rigs)) {
+OurCourt::OurCourt(bool rigs) : plan_(Describe(rigs)) {
   physics_ = &world_.AddService(std::make_unique<PhysicsWorld>());
-  for (const Body& b : spec_) {
+  for (const Body& b : plan_) {
     SceneObject& o = world_.CreateObject(b.name);
     o.SetLayer(b.layer);
     o.transform().SetPosition(b.position);
@@ -67,9 +67,9 @@ OurCourt::OurCourt(bool rigs) : spec_(Describe(rigs)) {
 }
 
 void OurCourt::Step() {
-  for (const Push& p : PushesAt(spec_, step_)) {
+  for (const Push& p : PushesAt(plan_, step_)) {
     Rigidbody* rb = bodies_[p.body];
-    if (spec_[p.body].bounciness > 0) rb->SetVelocity(p.velocity);
+    if (plan_[p.body].bounciness > 0) rb->SetVelocity(p.velocity);
     else rb->AddImpulse(p.impulse);
   }
   physics_->FixedStep(world_, 0.02);

@@ -17,7 +17,7 @@ class OurCourt {
   long reports() const;
 
  private:
-  std::vector<Body> spec_;
+  std::vector<Body> plan_;
   engine::World world_;
   engine::PhysicsWorld* physics_;
   std::vector<engine::Rigidbody*> bodies_;
