@@ -23,9 +23,12 @@ Library& Lib() {
   return lib;
 }
 
-MaterialHandle LoadFile(const std::string& name) {
+std::filesystem::path FileOf(const std::string& name) {
   const std::string path = name.find('/') == std::string::npos ? "materials/" + name : name;
-  const auto file = Paths::ContentDir() / (path + ".asset");
+  return Paths::ContentDir() / (path + ".asset");
+}
+
+MaterialHandle LoadFile(const std::string& name, const std::filesystem::path& file) {
   if (!std::filesystem::exists(file)) throw ContentError("no material '" + name + "' (" + file.string() + ")");
   Json j = SceneLoader::ReadJsonFile(file);
   if (!j.is_object() || j.value("type", "") != "Material")
@@ -67,9 +70,11 @@ MaterialHandle Material::Find(std::string_view nameView) {
     }
     return std::make_shared<Material>(c);
   }
-  if (auto it = lib.files.find(name); it != lib.files.end()) return it->second;
-  auto m = LoadFile(name);
-  lib.files.emplace(name, m);
+  // Keyed by file, so a different content folder (tests) loads its own.
+  const auto file = FileOf(name);
+  if (auto it = lib.files.find(file.string()); it != lib.files.end()) return it->second;
+  auto m = LoadFile(name, file);
+  lib.files.emplace(file.string(), m);
   lib.names[m.get()] = name;
   return m;
 }
