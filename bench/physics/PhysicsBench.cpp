@@ -48,6 +48,7 @@ void BM_Raycast_Bare(benchmark::State& state) {
   for (int i = 0; i < kWarmSteps; ++i) c.Step();
   for (auto _ : state) {
     btCollisionWorld::ClosestRayResultCallback cb(kRayFrom, kRayTo);
+    cb.m_collisionFilterMask = btBroadphaseProxy::StaticFilter;  // the ground: the court's static boxes
     c.world().rayTest(kRayFrom, kRayTo, cb);
     benchmark::DoNotOptimize(cb.m_collisionObject);
   }
@@ -91,6 +92,7 @@ void BM_OverlapCapsule_Bare(benchmark::State& state) {
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(-4.6f, 2.7f, 0)));
     Collect cb;
     cb.me = &probe;
+    cb.m_collisionFilterMask = btBroadphaseProxy::StaticFilter;
     c.world().contactTest(&probe, cb);
     benchmark::DoNotOptimize(cb.count);
   }
