@@ -7,6 +7,7 @@
 #include "engine/camera/CameraRig.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/demo/DemoPanel.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Analytics.h"
@@ -24,6 +25,7 @@ void RegisterComponents() {
   engine::RegisterAudioComponents();
   engine::RegisterAnimComponents();
   engine::RegisterCameraComponents();
+  engine::RegisterDemoComponents();  // the widgets-demo scene
   Zandrel::RegisterDemoComponents();
   Zandrel::RegisterGameComponents();
   Zandrel::RegisterRagdollComponents();
