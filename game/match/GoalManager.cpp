@@ -48,7 +48,9 @@ void GoalManager::OnTriggerEnter(Collider& other) {
 }
 
 void GoalManager::OnTriggerExit(Collider& other) {
-  if (!gameManager) return;
+  // A ball snatched into a hand while inside leaves with its collider off:
+  // that is no passage through the goal.
+  if (!gameManager || !other.isActiveAndEnabled()) return;
   const vec3 v = VelocityOf(other);
   if (other.gameObject().CompareTag("PlayerBall")) {
     playerGoalChances += FallPoints(v);
