@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <stdexcept>
 #include <time.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -29,8 +32,22 @@ std::filesystem::path App::DefaultDataDir() {
   return dir;
 }
 
+namespace {
+// The GL driver keeps allocations for the life of the process and is
+// unloaded before a leak checker runs, leaving stacks no suppression can
+// name; allocations made while the window and context are set up are not
+// reported.
+struct DriverAllocationsNotLeaks {
+#ifdef __SANITIZE_ADDRESS__
+  DriverAllocationsNotLeaks() { __lsan_disable(); }
+  ~DriverAllocationsNotLeaks() { __lsan_enable(); }
+#endif
+};
+}  // namespace
+
 App::App(AppOptions options) : options_(std::move(options)) {
   if (!options_.headless) {
+    DriverAllocationsNotLeaks driverSetUp;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("SDL_Init failed: ") + SDL_GetError());

@@ -33,8 +33,8 @@ using namespace engine;
 bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
 // The GL driver allocates for the life of the process and is unloaded before
-// the leak check runs, leaving stacks no suppression can name. Our own code's
-// leaks are checked by the tests without a window.
+// the leak check runs, leaving stacks no suppression can name (App does the
+// same around its own set-up).
 struct DriverLeaksIgnored {
 #ifdef __SANITIZE_ADDRESS__
   DriverLeaksIgnored() { __lsan_disable(); }
@@ -89,7 +89,6 @@ int ToByte(float v) { return int(std::min(v, 1.f) * 255.f + 0.5f); }
 TEST(WindowScreenshot, KnownSceneHasTheExpectedColoursAtKnownPixels) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   testing_support::TempDir dir;
-  DriverLeaksIgnored ignored;
   App app({.width = 540, .height = 960, .vsync = false, .title = "screenshot-test"});
   World& w = app.world();
   auto& camObj = w.CreateObject("Camera");
@@ -141,7 +140,6 @@ TEST(WindowScreenshot, KnownSceneHasTheExpectedColoursAtKnownPixels) {
 TEST(WindowInput, XdotoolDragGivesPhasesAtWorldPointsOnThePlane) {
   if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
   ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing";
-  DriverLeaksIgnored ignored;
   App app({.width = 540, .height = 960, .vsync = false, .title = "drag-test"});
   World& w = app.world();
   auto& camObj = w.CreateObject("Camera");

@@ -4,6 +4,10 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <optional>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -123,6 +127,12 @@ void GrowBounds(const glm::mat4& model, const Bounds& b, vec3& lo, vec3& hi) {
 void GlRenderer::Render(World& world) {
   auto& s = *s_;
   if (s.failed) return;
+#ifdef __SANITIZE_ADDRESS__
+  // The driver sets itself up lazily in the first frames, with memory it
+  // keeps for the process (see App).
+  std::optional<__lsan::ScopedDisabler> driverWarmUp;
+  if (frames_ < 3) driverWarmUp.emplace();
+#endif
   if (!s.ready) {
     try {
       InitState(s);
