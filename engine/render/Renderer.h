@@ -34,12 +34,6 @@ class Renderer : public Service {
   int height_ = kDefaultHeight;
 };
 
-class NullRenderer final : public Renderer {
- public:
-  bool headless() const override { return true; }
-  void Render(World&) override { ++frames_; }
-};
-
 // The world's screen size in pixels: the renderer's, or the default portrait
 // size when no renderer is installed.
 void ScreenSize(const World& world, int& width, int& height);
