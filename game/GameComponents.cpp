@@ -6,6 +6,8 @@
 #include "game/match/GameManager.h"
 #include "game/match/GoalManager.h"
 #include "game/match/LevelManager.h"
+#include "game/opponent/EnemyController.h"
+#include "game/opponent/EnemyControllerOld.h"
 #include "game/ui/UIManager.h"
 
 namespace Zandrel {
@@ -17,6 +19,8 @@ void RegisterGameComponents() {
   r.Add<GoalManager>("GoalManager");
   r.Add<UIManager>("UIManager");
   r.Add<SoundManager>("SoundManager");
+  r.Add<EnemyController>("EnemyController");
+  r.Add<EnemyControllerOld>("EnemyControllerOld");
   UIManager::RegisterButtons();
   RegisterGameSounds();
 }

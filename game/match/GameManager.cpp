@@ -16,6 +16,7 @@
 #include "game/GameTrace.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/LevelManager.h"
+#include "game/opponent/EnemyController.h"
 #include "game/ui/UIManager.h"
 
 using namespace engine;
@@ -180,7 +181,7 @@ void GameManager::NextLevel(Text& playerScoreText, Text& enemyScoreText) {
   playerScoreText.SetText(ScoreText(playerScore, maxScore));
   enemyScoreText.SetText(ScoreText(enemyScore, maxScore));
   const int look = world().random().Range(0, 5);
-  (void)look;
+  if (auto* opponent = enemy ? enemy->GetComponent<EnemyController>() : nullptr) opponent->SetEnemy(look);
 }
 
 void GameManager::SaveGamePref() {

@@ -1,0 +1,278 @@
+#include "game/opponent/EnemyController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/widgets/Text.h"
+#include "game/GameTrace.h"
+#include "game/audio/SoundManager.h"
+#include "game/match/GameManager.h"
+#include "game/match/LevelManager.h"
+#include "game/opponent/ArgumentOutOfRange.h"
+#include "game/opponent/WalkCapsule.h"
+#include "game/ui/UIManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+EnemyController::EnemyController()
+    : GripTrigger(Animator::StringToHash("Grip")),
+      IdleTrigger(Animator::StringToHash("Idle")),
+      HitTrigger(Animator::StringToHash("Hit")),
+      HeavyHitTrigger(Animator::StringToHash("HeavyHit")),
+      FallTrigger(Animator::StringToHash("Fall")),
+      GroundTrigger(Animator::StringToHash("Ground")),
+      isKinematicBool(Animator::StringToHash("IsKinematic")) {}
+
+void EnemyController::Fields(FieldVisitor& v) {
+  v("ball", ball);
+  v("ballHoldPos", ballHoldPos);
+  v("leftEye", leftEye);
+  v("rightEye", rightEye);
+  v("stunnedEffect", stunnedEffect);
+  v("nameText", nameText);
+  v("maxDrag", maxDrag);
+  v("hitPower", hitPower);
+  v("groundDistance", groundDistance);
+  v("yOffset", yOffset);
+  v("playerDistence", playerDistence);
+  v("hitPlayer", hitPlayer);
+  v("lookAtZOffset", lookAtZOffset);
+  v("groundLayer", groundLayer);
+  v("skinnedMesh", skinnedMesh);
+  v("caps", caps);
+  v("names", names);
+  v("materials", materials);
+  v("isReady", isReady);
+  v("isBallInHand", isBallInHand);
+  v("isFalling", isFalling);
+  v("isGrounded", isGrounded);
+  v("isOnHit", isOnHit);
+  v("yLocalOffset1", yLocalOffset1);
+  v("yLocalOffset2", yLocalOffset2);
+}
+
+void EnemyController::Start() {
+  const std::string where = gameObject().Path() + ": EnemyController: ";
+  if (!ball || !ballHoldPos) throw ContentError(where + "ball and ballHoldPos must be set");
+  rb = GetComponent<Rigidbody>();
+  ballRb = ball->GetComponent<Rigidbody>();
+  animator = GetComponent<Animator>();
+  capsuleCollider = GetComponent<CapsuleCollider>();
+  if (!rb || !animator || !capsuleCollider)
+    throw ContentError(where + "the character needs a Rigidbody, a CapsuleCollider and an Animator");
+  if (!ballRb) throw ContentError(where + "the ball " + ball->Path() + " has no Rigidbody");
+  if (Transform* p = ball->transform().parent()) ballDefaultParent = &p->gameObject();
+  gameManager = GameManager::Instance();
+  ballTrail = ball->GetComponent<TrailRenderer>();
+  ballCollider = ball->GetComponent<SphereCollider>();
+  physics = world().GetService<PhysicsWorld>();
+  if (caps.size() < kIdentities || names.size() < kIdentities || materials.size() < kIdentities)
+    throw ContentError(where + "caps, names and materials need " + std::to_string(kIdentities) +
+                       " entries each (one per identity)");
+  SetEnemy(world().random().Range(0, kIdentities));
+}
+
+bool EnemyController::BallInHand() const { return ballHoldPos && ballHoldPos->transform().childCount() > 0; }
+
+void EnemyController::Update() {
+  isBallInHand = BallInHand();
+  // Only on a change: setting gravity wakes the body, and the fetch puts it to sleep.
+  if (rb->useGravity() == isBallInHand) rb->SetUseGravity(!isBallInHand);
+  animator->SetBool(isKinematicBool, isBallInHand);
+  GroundProbe();
+
+  const vec3 b = ball->transform().position();
+  const vec3 lookAt(b.x, b.y, lookAtZOffset);
+  if (leftEye) leftEye->transform().LookAt(lookAt);
+  if (rightEye) rightEye->transform().LookAt(lookAt);
+
+  if (gameManager && gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
+    isReady = false;
+    MoveNearBall();
+  }
+}
+
+void EnemyController::GroundProbe() {
+  if (!rb->useGravity() || isOnHit) {
+    isFalling = false;
+    return;
+  }
+  const vec3 origin = transform().position() + vec3(0, yOffset, 0);
+  isGrounded = physics && physics->Raycast(origin, vec3(0, -1, 0), groundDistance, groundLayer);
+  if (isGrounded && isFalling) {
+    isFalling = false;
+    animator->SetTrigger(GroundTrigger);
+  } else if (!isGrounded && !isFalling) {
+    animator->SetTrigger(FallTrigger);
+    isFalling = true;
+  }
+}
+
+void EnemyController::MoveNearBall() {
+  animator->SetTrigger(GripTrigger);
+  ballRb->SetKinematic(true);
+  const vec3 p = ball->transform().position();
+  if (ballCollider) ballCollider->SetEnabled(false);
+  if (ballTrail) ballTrail->SetEnabled(false);
+  ball->transform().SetParent(&ballHoldPos->transform(), true);
+  ball->transform().SetLocalPosition(vec3(0.f));
+  rb->SetVelocity(vec3(0.f));
+  rb->SetAngularVelocity(vec3(0.f));
+  rb->Sleep();
+  StartRoutine(DoMove(p, 1.f, [this] { StartRoutine(WaitForBallHiting()); }));
+}
+
+Routine EnemyController::DoMove(vec3 targetPos, float duration, std::function<void()> onComplete) {
+  const double start = world().time().realtimeSinceStartup;
+  Collider* results[4] = {};  // one buffer for the whole walk
+  while (world().time().realtimeSinceStartup - start <= duration) {
+    const WalkCapsule c = WalkCapsule::Build(transform(), *capsuleCollider, yLocalOffset1, yLocalOffset2);
+    if (physics && physics->OverlapCapsule(c.lower, c.upper, c.radius, results, 4, groundLayer) > 0) {
+      Log::Info("Hit Wall");
+      break;
+    }
+    const vec3 p = rb->position();
+    const double e = world().time().realtimeSinceStartup - start;
+    rb->MovePosition(p + (targetPos - p) * static_cast<float>(e / duration));
+    co_await NextFrame{};
+  }
+  if (onComplete) onComplete();
+}
+
+Routine EnemyController::WaitForBallHiting() {
+  co_await WaitSeconds{world().random().Range(0.5f, 3.f)};
+  if (!BallInHand()) co_return;  // a stun took it; the stun makes us ready again
+  ReleaseBall();
+  if (isReady) {
+    // An earlier cycle's ready wait got there first: drop the ball, no throw.
+    isReady = false;
+  } else {
+    const auto [target, factor] = GetTargetPos();
+    const vec3 from = ball->transform().position();
+    const vec3 impulse = AimImpulse(target, from, factor, maxDrag, hitPower);
+    ballRb->AddImpulse(impulse);
+    if (GameTrace::Enabled()) {
+      char text[160];
+      std::snprintf(text, sizeof text, "enemy throws at the %s from (%.2f, %.2f) impulse (%.2f, %.2f)",
+                    factor > 1 ? "player" : "goal", from.x, from.y, impulse.x, impulse.y);
+      GameTrace::Event(world(), text);
+    }
+  }
+  StartRoutine(WaitToSetReady());
+}
+
+vec3 EnemyController::AimImpulse(const vec3& target, const vec3& ballPos, float forceFactor, float maxDrag,
+                                 float hitPower) {
+  vec3 v(target.x - ballPos.x, target.y - ballPos.y, 0.f);
+  if (glm::length(v) > maxDrag) v = glm::normalize(v) * maxDrag;
+  return v * (forceFactor * hitPower);
+}
+
+std::pair<vec3, float> EnemyController::GetTargetPos() {
+  const vec3 b = ball->transform().position();
+  SceneObject* player = gameManager ? gameManager->player.get() : nullptr;
+  if (hitPlayer && world().random().Range(0, 2) == 1 && player &&
+      glm::distance(player->transform().position(), b) < playerDistence)
+    return {player->transform().position(), 2.f};
+  return {LevelManager::Instance()->GetTargetFromLevel(ball->transform()).position(), 1.f};
+}
+
+void EnemyController::ReleaseBall() {
+  if (ballTrail) ballTrail->SetEnabled(true);
+  ball->transform().SetParent(ballDefaultParent ? &ballDefaultParent->transform() : nullptr, true);
+  ballRb->SetKinematic(false);
+  if (ballCollider) ballCollider->SetEnabled(true);
+  if (!isOnHit) animator->SetTrigger(IdleTrigger);
+}
+
+Routine EnemyController::WaitToSetReady() {
+  co_await WaitSeconds{2};
+  const double t0 = world().time().time;
+  const float longest = GetSuccessProbability(40) ? world().random().Range(2.f, 3.f) : world().random().Range(4.f, 8.f);
+  for (;;) {
+    const float settled = world().random().Range(0.1f, 1.f);
+    if (glm::length(ballRb->velocity()) > settled && world().time().time - t0 < longest) {
+      co_await NextFrame{};
+      continue;
+    }
+    isReady = true;
+    co_return;
+  }
+}
+
+bool EnemyController::SuccessDraw(int chancePercentage, Random& shared) {
+  if (chancePercentage < 0 || chancePercentage > 100)
+    throw ArgumentOutOfRange("chancePercentage", "Chance percentage must be between 0 and 100.");
+  Random own(shared.NextU64());
+  return own.Range(1, 101) <= chancePercentage;
+}
+
+bool EnemyController::GetSuccessProbability(int chancePercentage) {
+  return SuccessDraw(chancePercentage, world().random());
+}
+
+void EnemyController::OnCollisionEnter(const Collision& collision) {
+  if (!collision.gameObject || !collision.gameObject->CompareTag("PlayerBall") || isOnHit) return;
+  if (!collision.rigidbody) return;
+  const float speed = glm::length(collision.rigidbody->velocity());
+  if (speed < 10) return;
+  float stun;
+  if (speed <= 20) {
+    animator->SetTrigger(HitTrigger);
+    stun = world().random().Range(2.f, 4.f);
+  } else {
+    animator->SetTrigger(HeavyHitTrigger);
+    stun = world().random().Range(5.f, 8.f);
+  }
+  lastHitSpeed_ = speed;
+  GameTrace::Event(world(), std::string("enemy hit ") + (speed <= 20 ? "light" : "heavy"));
+  StartRoutine(WaitAfterGettingHit(stun));
+}
+
+Routine EnemyController::WaitAfterGettingHit(float resetTime) {
+  isOnHit = true;
+  if (stunnedEffect) stunnedEffect->Play();
+  if (auto* sm = SoundManager::Instance(); sm && sm->enemyHitSound) sm->enemyHitSound->Play();
+  isReady = false;
+  if (BallInHand()) ReleaseBall();  // no "Idle" while stunned: the ball just drops
+  co_await WaitSeconds{resetTime};
+  isOnHit = false;
+  if (stunnedEffect) stunnedEffect->Stop();
+  animator->SetTrigger(IdleTrigger);
+  co_await WaitSeconds{world().random().Range(2.f, 4.f)};
+  isReady = true;
+}
+
+void EnemyController::SetEnemy(int number) {
+  if (number < 0 || number >= static_cast<int>(caps.size()) || number >= static_cast<int>(names.size()) ||
+      number >= static_cast<int>(materials.size()))
+    throw ArgumentOutOfRange("number", "Identity " + std::to_string(number) + " does not exist.");
+  for (auto& cap : caps)
+    if (cap) cap->SetActive(false);
+  if (caps[number]) caps[number]->SetActive(true);
+  if (nameText) nameText->text = names[number];
+  if (auto* ui = UIManager::Instance(); ui && ui->enemyNameText) ui->enemyNameText->SetText(names[number]);
+  if (skinnedMesh) {
+    std::vector<MaterialHandle> slots = skinnedMesh->materials;
+    if (slots.empty()) slots.resize(1);
+    slots[0] = materials[number];
+    skinnedMesh->materials = std::move(slots);
+  }
+}
+
+}  // namespace Zandrel

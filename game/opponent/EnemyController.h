@@ -1,0 +1,128 @@
+#pragma once
+// The computer opponent. While the match is playing it repeats one cycle:
+// take its ball into the hand, walk to where the ball lay, wait, throw at
+// the level's aim point (or now and then at the player), wait for the ball
+// to settle. A hard hit by the player's ball stuns it. It also wears one of
+// five identities: a head add-on, a name and a body material.
+//
+// The cycle's timed sequences may overlap; the flags are their only
+// coordination (a stun does not stop a walk or a pending throw wait).
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/render/Material.h"
+
+namespace engine {
+class Animator;
+class CapsuleCollider;
+class ParticleSystem;
+class PhysicsWorld;
+class Random;
+class Rigidbody;
+class SkinnedMeshRenderer;
+class SphereCollider;
+class TextMesh;
+class TrailRenderer;
+}  // namespace engine
+
+namespace Zandrel {
+
+class GameManager;
+
+class EnemyController : public engine::Component {
+ public:
+  EnemyController();
+
+  // Scene references.
+  engine::Ref<engine::SceneObject> ball;
+  engine::Ref<engine::SceneObject> ballHoldPos;  // the ball is in the hand exactly when this has a child
+  engine::Ref<engine::SceneObject> leftEye;
+  engine::Ref<engine::SceneObject> rightEye;
+  engine::Ref<engine::ParticleSystem> stunnedEffect;
+  engine::Ref<engine::TextMesh> nameText;
+
+  // Tuning.
+  float maxDrag = 10;
+  float hitPower = 5;
+  float groundDistance = 1;
+  float yOffset = 0.5f;
+  float playerDistence = 4;
+  bool hitPlayer = true;
+  float lookAtZOffset = -5;
+  engine::LayerMask groundLayer{0u};
+  engine::Ref<engine::SkinnedMeshRenderer> skinnedMesh;
+  std::vector<engine::Ref<engine::SceneObject>> caps;
+  std::vector<std::string> names;
+  std::vector<engine::MaterialHandle> materials;
+
+  // State.
+  bool isReady = true;
+  bool isBallInHand = false;
+  bool isFalling = false;
+  bool isGrounded = false;
+  bool isOnHit = false;
+  float yLocalOffset1 = 0.08f;
+  float yLocalOffset2 = 0.11f;
+
+  static constexpr int kIdentities = 5;
+  // The speed of the player's ball at the last hit that stunned, for logs.
+  float lastHitSpeed() const { return lastHitSpeed_; }
+
+  void SetEnemy(int number);
+
+  // Steps of the cycle, reachable for tests.
+  bool GetSuccessProbability(int chancePercentage);
+  // The aim point and the force factor of the next throw.
+  std::pair<engine::vec3, float> GetTargetPos();
+  // The impulse of a throw from `ballPos` at `target`: the aim vector in the
+  // x-y plane, at most maxDrag long, times forceFactor * hitPower.
+  static engine::vec3 AimImpulse(const engine::vec3& target, const engine::vec3& ballPos, float forceFactor,
+                                 float maxDrag, float hitPower);
+  // A whole number from 1 to 100 drawn by a generator made for this one call
+  // (seeded from the shared stream, so a seeded run repeats); true when it is
+  // at most chancePercentage. Throws ArgumentOutOfRange outside 0..100.
+  static bool SuccessDraw(int chancePercentage, engine::Random& shared);
+
+  void Start() override;
+  void Update() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void Fields(engine::FieldVisitor& v) override;
+
+ private:
+  bool BallInHand() const;
+  void GroundProbe();
+  void MoveNearBall();
+  void ReleaseBall();
+  engine::Routine DoMove(engine::vec3 targetPos, float duration, std::function<void()> onComplete);
+  engine::Routine WaitForBallHiting();
+  engine::Routine WaitToSetReady();
+  engine::Routine WaitAfterGettingHit(float resetTime);
+
+  // Taken on the first frame.
+  engine::Rigidbody* rb = nullptr;
+  engine::Rigidbody* ballRb = nullptr;
+  engine::Animator* animator = nullptr;
+  engine::CapsuleCollider* capsuleCollider = nullptr;
+  engine::Ref<engine::SceneObject> ballDefaultParent;  // null: the ball is a root
+  GameManager* gameManager = nullptr;
+  engine::TrailRenderer* ballTrail = nullptr;
+  engine::SphereCollider* ballCollider = nullptr;
+  engine::PhysicsWorld* physics = nullptr;
+  float lastHitSpeed_ = 0;
+
+  const int GripTrigger;
+  const int IdleTrigger;
+  const int HitTrigger;
+  const int HeavyHitTrigger;
+  const int FallTrigger;
+  const int GroundTrigger;
+  const int isKinematicBool;
+
+};
+
+}  // namespace Zandrel
