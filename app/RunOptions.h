@@ -18,4 +18,8 @@ struct RunOptions {
   bool fullscreen = false;
   bool vsync = true;
   std::string screenshot;
+  bool autoplay = false;
+  int levels = 1;
+  std::string record;
+  std::string replay;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/Paths.h"
 #include "engine/platform/App.h"
 #include "game/GameTrace.h"
+#include "game/autoplay/MatchRunner.h"
 #include "prefsdb/tool/PrefsTool.h"
 #include "game/ui/UIManager.h"
 
@@ -21,7 +22,33 @@ long FramesToRun(const RunOptions& o) {
   return o.headless ? 600 : 0;                                         // a window runs until closed
 }
 
+int RunMatch(const RunOptions& o) {
+  Zandrel::MatchRunConfig c;
+  c.headless = o.headless;
+  c.autoplay = o.autoplay;
+  c.levels = o.levels;
+  c.record = o.record;
+  c.replay = o.replay;
+  c.seed = o.seed;
+  c.playNow = o.playNow;
+  c.scene = o.scene;
+  c.width = o.width;
+  c.height = o.height;
+  c.fullscreen = o.fullscreen;
+  c.vsync = o.vsync;
+  c.dataDirGiven = !o.dataDir.empty();
+  c.frames = o.frames;
+  c.seconds = o.seconds;
+  return Zandrel::MatchRunner::Run(c, [&o](engine::World& world, uint64_t seed, bool headless) {
+    RunOptions run = o;
+    run.seed = seed;
+    run.headless = headless;
+    InstallServices(world, run);
+  });
+}
+
 int Play(const RunOptions& o) {
+  if (o.autoplay || !o.record.empty() || !o.replay.empty()) return RunMatch(o);
   engine::AppOptions ao;
   ao.width = o.width;
   ao.height = o.height;
@@ -72,6 +99,13 @@ int main(int argc, char** argv) {
   prefs->allow_extras()->prefix_command();
   cli.add_flag("--play-now", o.playNow, "Skip the tap-to-play screen: the match starts one second in");
   cli.add_flag("--trace", o.trace, "Print one line per game event on standard output");
+  cli.add_flag("--autoplay", o.autoplay,
+               "Play the player's side by scripted touches and print a match log; ends after --levels levels");
+  cli.add_option("--levels", o.levels, "Levels to play with --autoplay (a win goes on, a loss retries)")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--record", o.record, "Write the seed, options and input of this run to a replay file");
+  cli.add_option("--replay", o.replay, "Run a replay file again, headless, from a fresh data folder")
+      ->check(CLI::ExistingFile);
   CLI11_PARSE(cli, argc, argv);
   Zandrel::GameTrace::SetEnabled(o.trace);
   o.vsync = !noVsync;

@@ -1,0 +1,233 @@
+#include "game/autoplay/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/widgets/Button.h"
+#include "game/autoplay/ThrowSolver.h"
+#include "game/match/GameManager.h"
+#include "game/match/LevelManager.h"
+#include "game/opponent/EnemyController.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+namespace {
+constexpr float kHitPower = 5;   // the throw's impulse per unit of drag
+constexpr float kMaxDrag = 10;   // the longest drag that counts
+const char* kButtons[] = {"TapToPlayPanel", "NextLevelButton", "TryAgainButton"};
+
+InputEvent Pointer(InputEvent::Kind kind, vec2 at) {
+  InputEvent e;
+  e.kind = kind;
+  e.position = at;
+  return e;
+}
+
+float Ease(float t) { return t * t * (3 - 2 * t); }
+}  // namespace
+
+AutoPlayer::AutoPlayer(World& world, uint64_t seed, Skill skill)
+    : world_(world), rng_(seed ^ 0xa076'1d64'78bd'642full), skill_(skill) {}
+
+bool AutoPlayer::Resolve() {
+  if (!camera_) camera_ = Camera::main(world_);
+  if (!resolved_) {
+    for (const char* name : kButtons)
+      if (SceneObject* o = world_.FindByName(name))
+        if (auto* b = o->GetComponent<Button>()) buttons_.emplace_back(b);
+    resolved_ = true;
+  }
+  return camera_ && GameManager::Instance();
+}
+
+void AutoPlayer::Poll(double realTime, std::vector<InputEvent>& out) {
+  if (!Resolve()) return;
+  if (gesture_.active) {
+    ContinueGesture(realTime, out);
+    return;
+  }
+  if (realTime < nextActionAt_) return;
+  if (TapButtons(realTime, out)) return;
+  GameManager* gm = GameManager::Instance();
+  if (gm->currGameState != GameState::Playing || !gm->playerBall || !LevelManager::Instance()->goal) {
+    waitingSince_ = -1;
+    return;
+  }
+  if (!BallSettled(realTime)) {
+    waitingSince_ = -1;
+    return;
+  }
+  // A moment to see it and decide, as a person takes.
+  if (waitingSince_ < 0) {
+    waitingSince_ = realTime;
+    reaction_ = rng_.Range(0.3f, 1.1f);
+  }
+  if (realTime - waitingSince_ >= reaction_) {
+    waitingSince_ = -1;
+    BeginGesture(realTime, out);
+  }
+}
+
+bool AutoPlayer::TapButtons(double realTime, std::vector<InputEvent>& out) {
+  for (auto& ref : buttons_) {
+    Button* b = ref.get();
+    if (!b || !b->CanBePressed()) continue;
+    if (waitingSince_ < 0) {
+      waitingSince_ = realTime;
+      reaction_ = rng_.Range(0.6f, 1.5f);
+    }
+    if (realTime - waitingSince_ >= reaction_) {
+      const Rect r = b->ScreenRect();
+      const vec2 at = r.center() + vec2(rng_.Range(-0.2f, 0.2f) * r.width(), rng_.Range(-0.2f, 0.2f) * r.height());
+      out.push_back(Pointer(InputEvent::Kind::PointerDown, at));
+      out.push_back(Pointer(InputEvent::Kind::PointerUp, at));
+      waitingSince_ = -1;
+      nextActionAt_ = realTime + 0.3;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool AutoPlayer::BallSettled(double realTime) const {
+  const double since = realTime - lastRelease_;
+  if (since >= 5) return true;
+  const Rigidbody* rb = GameManager::Instance()->playerBall->GetComponent<Rigidbody>();
+  return since >= 0.8 && (!rb || glm::length(rb->velocity()) < 1.f);
+}
+
+vec2 AutoPlayer::ToScreen(const vec3& world) const {
+  const vec3 s = camera_->WorldToScreenPoint(world);
+  return {s.x, s.y};
+}
+
+vec3 AutoPlayer::ToWorld(vec2 screen) const {
+  vec3 hit(0.f);
+  camera_->ScreenToPlaneZ(screen, 0, hit);
+  return {hit.x, hit.y, 0};
+}
+
+void AutoPlayer::BeginGesture(double realTime, std::vector<InputEvent>& out) {
+  GameManager* gm = GameManager::Instance();
+  Gesture g;
+  g.active = true;
+  g.moveFrames = rng_.Range(16, 31);
+  g.holdFrames = rng_.Range(2, 7);
+  g.apexPick = rng_.Value();
+  g.angleError = rng_.Range(-skill_.angleError, skill_.angleError);
+  g.powerError = rng_.Range(-skill_.powerError, skill_.powerError);
+  g.wobble = rng_.Range(-0.4f, 0.4f);
+  const float pickOpponent = rng_.Value();
+  if (SceneObject* enemy = gm->enemy.get()) {
+    auto* ec = enemy->GetComponent<EnemyController>();
+    const float reach = glm::distance(enemy->transform().position(), gm->playerBall->transform().position());
+    g.atOpponent = pickOpponent < skill_.opponentChance && reach < 9.f && !(ec && ec->isOnHit);
+  }
+  // Touch the ball where it shows, kept on the screen.
+  const vec2 ball = ToScreen(gm->playerBall->transform().position());
+  g.screen = glm::clamp(ball, vec2(8.f), vec2(camera_->pixelWidth() - 8, camera_->pixelHeight() - 8));
+  g.downWorld = ToWorld(g.screen);
+  out.push_back(Pointer(InputEvent::Kind::PointerDown, g.screen));
+  gesture_ = g;
+  LookAtCourt();
+  ++throws_;
+}
+
+void AutoPlayer::ContinueGesture(double realTime, std::vector<InputEvent>& out) {
+  Gesture& g = gesture_;
+  ++g.frame;
+  if (g.frame <= g.moveFrames) {
+    // The aim is judged again each frame from where the ball is now: by the
+    // last move it sits in the hand, where the throw starts.
+    const vec3 drag = AimDrag();
+    const float t = static_cast<float>(g.frame) / g.moveFrames;
+    vec3 side(-drag.y, drag.x, 0);
+    if (glm::length(side) > 1e-4f) side = glm::normalize(side);
+    const vec3 point = g.downWorld + drag * Ease(t) + side * (g.wobble * std::sin(3.14159265f * t));
+    const vec2 s = ToScreen(point);
+    if (s != g.screen) {
+      g.screen = s;
+      out.push_back(Pointer(InputEvent::Kind::PointerMove, s));
+    }
+    return;
+  }
+  if (g.frame <= g.moveFrames + g.holdFrames) return;
+  out.push_back(Pointer(InputEvent::Kind::PointerUp, g.screen));
+  g.active = false;
+  lastRelease_ = realTime;
+  nextActionAt_ = realTime + 0.2;
+}
+
+void AutoPlayer::LookAtCourt() {
+  court_.clear();
+  solvedFrom_ = vec3(1e9f);
+  SceneObject* level = LevelManager::Instance()->currLoadedLevel.get();
+  if (!level) return;
+  for (BoxCollider* box : level->GetComponentsInChildren<BoxCollider>()) {
+    if (box->isTrigger() || !box->isActiveAndEnabled()) continue;
+    const Transform& t = box->transform();
+    const vec3 c = t.TransformPoint(box->center());
+    const vec3 half = glm::abs(t.lossyScale() * box->size()) * 0.5f;
+    court_.push_back({vec2(c.x, c.y), vec2(half.x, half.y)});
+  }
+}
+
+vec3 AutoPlayer::AimDrag() {
+  GameManager* gm = GameManager::Instance();
+  const Rigidbody* rb = gm->playerBall->GetComponent<Rigidbody>();
+  ThrowModel model;
+  if (auto* physics = world_.GetService<PhysicsWorld>()) model.gravity = physics->gravity();
+  if (rb) {
+    model.drag = rb->drag();
+    model.mass = rb->mass();
+  }
+  model.hitPower = kHitPower;
+  model.maxDrag = kMaxDrag;
+  if (const auto* sphere = gm->playerBall->GetComponent<SphereCollider>()) {
+    const vec3 s = gm->playerBall->transform().lossyScale();
+    model.ballRadius = sphere->radius() * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  }
+  const ThrowSolver solver(model, court_);
+  const vec3 from = gm->playerBall->transform().position();
+
+  vec3 velocity(0.f);
+  bool found = false;
+  if (gesture_.atOpponent && gm->enemy) {
+    const vec3 chest = gm->enemy->transform().position() + vec3(0, 1.0f, 0);
+    found = solver.DirectThrow(from, chest, velocity);
+  }
+  if (!found) {
+    const vec3 goal = LevelManager::Instance()->goal->transform().position();
+    // Judged again only when the ball has moved (it slides into the hand).
+    if (glm::distance(from, solvedFrom_) > 1e-4f) {
+      arcs_ = solver.GoalThrows(from, goal);
+      // No clear shot from here (behind a wall, under a ledge): lob the ball
+      // home, to throw from the start spot next time.
+      lobbing_ = arcs_.empty();
+      if (lobbing_) arcs_ = solver.GoalThrows(from, gm->playerBallPos + vec3(0, 0.5f, 0), 0.f);
+      solvedFrom_ = from;
+    }
+    if (!arcs_.empty()) {
+      const size_t i = std::min(arcs_.size() - 1, static_cast<size_t>(gesture_.apexPick * arcs_.size()));
+      velocity = arcs_[i];
+    } else {
+      // Hemmed in: high and hard toward home.
+      const float side = gm->playerBallPos.x >= from.x ? 1.f : -1.f;
+      velocity = vec3(side * 0.3f, 0.95f, 0) * model.maxSpeed();
+    }
+  }
+  const float a = glm::radians(gesture_.angleError);
+  const vec3 turned(velocity.x * std::cos(a) - velocity.y * std::sin(a), velocity.x * std::sin(a) + velocity.y * std::cos(a),
+                    0);
+  return solver.DragFor(turned * (1 + gesture_.powerError));
+}
+
+}  // namespace Zandrel

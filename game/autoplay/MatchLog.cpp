@@ -1,0 +1,116 @@
+#include "game/autoplay/MatchLog.h"
+
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "game/autoplay/FieldPeek.h"
+#include "game/match/GameManager.h"
+#include "game/match/LevelManager.h"
+#include "game/opponent/EnemyController.h"
+#include "game/ui/UIManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+void MatchLog::Line(const World& world, const std::string& text) const {
+  std::fprintf(out_, "%9.2f  %s\n", world.time().realtimeSinceStartup, text.c_str());
+  std::fflush(out_);
+}
+
+void MatchLog::AfterFrame(World& world) {
+  GameManager* gm = GameManager::Instance();
+  LevelManager* lm = LevelManager::Instance();
+  if (!gm || !lm) return;
+  if (!resolved_) {
+    if (auto* ui = UIManager::Instance()) {
+      panels_[0] = ui->playerWinPanel.get();
+      panels_[1] = ui->gameoverPanel.get();
+    }
+    resolved_ = true;
+  }
+  if (!playerController_ && gm->player)
+    for (auto& c : gm->player->components())
+      if (c->TypeName() == "PlayerController") playerController_ = c.get();
+
+  const GameState state = gm->currGameState;
+  if (state == GameState::Playing && !inLevel_) LevelStarts(world);
+  if (inLevel_) {
+    if (gm->enemyScore > enemyScore_)
+      Line(world, "goal  opponent +" + std::to_string(gm->enemyScore - enemyScore_) + "  (" +
+                      std::to_string(gm->playerScore) + "-" + std::to_string(gm->enemyScore) + ")");
+    if (gm->playerScore > playerScore_)
+      Line(world, "goal  player +" + std::to_string(gm->playerScore - playerScore_) + "  (" +
+                      std::to_string(gm->playerScore) + "-" + std::to_string(gm->enemyScore) + ")");
+    WatchHits(world);
+    if (state == GameState::LevelCompleted && lastState_ != GameState::LevelCompleted) {
+      // The winning goal clears both scores at once: its gain is the
+      // thrower's distance to the goal, as the match counted it this frame.
+      const float d = glm::distance(gm->player->transform().position(), lm->goal->transform().position());
+      const int gain = static_cast<int>(d);
+      const int total = playerScore_ + gain;
+      Line(world, "goal  player +" + std::to_string(gain) + "  (" + std::to_string(total) + "-" +
+                      std::to_string(enemyScore_) + ")");
+      LevelEnds(world, true, total, enemyScore_);
+    } else if (state == GameState::GameOver && lastState_ != GameState::GameOver) {
+      LevelEnds(world, false, gm->playerScore, gm->enemyScore);
+    }
+    playerScore_ = gm->playerScore;
+    enemyScore_ = gm->enemyScore;
+  }
+  if (!inLevel_ && levelsFinished() > 0) {
+    SceneObject* panel = panels_[lastWon_ ? 0 : 1].get();
+    resultShown_ = panel && panel->activeInHierarchy();
+  }
+  lastState_ = state;
+}
+
+void MatchLog::LevelStarts(World& world) {
+  GameManager* gm = GameManager::Instance();
+  LevelManager* lm = LevelManager::Instance();
+  inLevel_ = true;
+  resultShown_ = false;
+  playerScore_ = gm->playerScore;
+  enemyScore_ = gm->enemyScore;
+  std::string who;
+  if (gm->enemy)
+    if (auto* ec = gm->enemy->GetComponent<EnemyController>())
+      for (size_t i = 0; i < ec->caps.size() && i < ec->names.size(); ++i)
+        if (ec->caps[i] && ec->caps[i]->activeSelf()) who = ", against " + ec->names[i];
+  Line(world, "level " + std::to_string(lm->level) + " (court " + std::to_string(lm->currLvl) + "), first to " +
+                  std::to_string(gm->maxScore) + who);
+}
+
+void MatchLog::LevelEnds(World& world, bool playerWon, int playerScore, int enemyScore) {
+  inLevel_ = false;
+  lastWon_ = playerWon;
+  (playerWon ? playerWins_ : opponentWins_)++;
+  Line(world, std::string(playerWon ? "win   player" : "win   opponent") + "  " + std::to_string(playerScore) + "-" +
+                  std::to_string(enemyScore));
+}
+
+void MatchLog::WatchHits(World& world) {
+  GameManager* gm = GameManager::Instance();
+  if (gm->enemy)
+    if (auto* ec = gm->enemy->GetComponent<EnemyController>()) {
+      if (ec->isOnHit && !enemyDown_) {
+        char speed[32];
+        std::snprintf(speed, sizeof speed, "%.1f", ec->lastHitSpeed());
+        Line(world, std::string("hit   the player's ball knocks the opponent down (") +
+                        (ec->lastHitSpeed() > 20 ? "heavy, " : "light, ") + speed + ")");
+      }
+      enemyDown_ = ec->isOnHit;
+    }
+  if (auto* pc = playerController_.get()) {
+    const bool down = FieldPeek::Bool(*pc, "isOnHit").value_or(false);
+    if (down && !playerDown_) Line(world, "hit   the opponent's ball knocks the player down");
+    playerDown_ = down;
+  }
+}
+
+void MatchLog::PrintSummary() const {
+  std::fprintf(out_, "levels %d: player won %d, opponent won %d\n", levelsFinished(), playerWins_, opponentWins_);
+  std::fflush(out_);
+}
+
+}  // namespace Zandrel

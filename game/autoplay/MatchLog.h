@@ -1,0 +1,52 @@
+#pragma once
+// The short log of a run: each level's start, each goal with its thrower
+// and gain, each knock-down, and each level's final score and winner. It
+// watches the match after every frame (it changes nothing), so a live run
+// and its replay print the same lines.
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "game/match/GameState.h"
+
+namespace engine {
+class Component;
+class SceneObject;
+class World;
+}  // namespace engine
+
+namespace Zandrel {
+
+class MatchLog {
+ public:
+  explicit MatchLog(std::FILE* out) : out_(out) {}
+
+  void AfterFrame(engine::World& world);
+
+  int levelsFinished() const { return playerWins_ + opponentWins_; }
+  int playerWins() const { return playerWins_; }
+  int opponentWins() const { return opponentWins_; }
+  // The panel that ends the last finished level is showing.
+  bool resultShown() const { return resultShown_; }
+  void PrintSummary() const;
+
+ private:
+  void Line(const engine::World& world, const std::string& text) const;
+  void LevelStarts(engine::World& world);
+  void LevelEnds(engine::World& world, bool playerWon, int playerScore, int enemyScore);
+  void WatchHits(engine::World& world);
+
+  std::FILE* out_;
+  bool inLevel_ = false;
+  bool resultShown_ = false;
+  GameState lastState_ = GameState::Started;
+  int playerScore_ = 0, enemyScore_ = 0;
+  bool enemyDown_ = false, playerDown_ = false;
+  int playerWins_ = 0, opponentWins_ = 0;
+  bool lastWon_ = false;
+  engine::Ref<engine::Component> playerController_;
+  engine::Ref<engine::SceneObject> panels_[2];  // win, game over
+  bool resolved_ = false;
+};
+
+}  // namespace Zandrel

@@ -1,0 +1,158 @@
+#include "game/autoplay/MatchRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "engine/core/Paths.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/RecordedInputSource.h"
+#include "engine/platform/App.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/autoplay/AutoPlayer.h"
+#include "game/autoplay/FreshDataDir.h"
+#include "game/autoplay/MatchLog.h"
+#include "game/autoplay/ReplayFile.h"
+#include "game/autoplay/StateHash.h"
+#include "game/ui/UIManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+namespace {
+// The saved keys a run starts from; a replay restores them.
+const char* kIntKeys[] = {"playerCoins", "currLevel", "Sound", "Music", "Haptic",
+                          "currBallSkin", "currPlayerSkin", "currPlayerAddon"};
+const char* kFloatKeys[] = {"giftFillAmount"};
+
+void SnapshotPrefs(const PrefStore& prefs, ReplayFile& r) {
+  constexpr int32_t kMissing = std::numeric_limits<int32_t>::min();
+  for (const char* k : kIntKeys)
+    if (const int32_t v = prefs.GetInt(k, kMissing); v != kMissing) r.intPrefs[k] = v;
+  for (const char* k : kFloatKeys)
+    if (const float v = prefs.GetFloat(k, NAN); !std::isnan(v)) r.floatPrefs[k] = v;
+}
+
+void RestorePrefs(PrefStore& prefs, const ReplayFile& r) {
+  for (auto& [k, v] : r.intPrefs) prefs.SetInt(k, v);
+  for (auto& [k, v] : r.floatPrefs) prefs.SetFloat(k, v);
+}
+}  // namespace
+
+int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
+  MatchRunConfig c = config;
+  const bool replaying = !c.replay.empty();
+  ReplayFile replay;
+  if (replaying) {
+    replay = ReplayFile::Load(c.replay);
+    c.seed = replay.seed;
+    c.scene = replay.scene;
+    c.playNow = replay.playNow;
+    c.autoplay = replay.autoplay;
+    c.levels = replay.levels;
+    c.width = replay.width;
+    c.height = replay.height;
+    c.headless = true;
+  }
+  std::unique_ptr<FreshDataDir> fresh;
+  if (replaying || !c.dataDirGiven) {
+    fresh = std::make_unique<FreshDataDir>();
+    Paths::SetDataDir(fresh->path());
+  }
+
+  AppOptions ao;
+  ao.width = c.width;
+  ao.height = c.height;
+  ao.fullscreen = c.fullscreen;
+  ao.vsync = c.vsync;
+  ao.headless = c.headless;
+  App app(ao);
+  World& world = app.world();
+  install(world, c.seed, c.headless);
+
+  ReplayFile out;
+  if (auto* prefs = world.GetService<PrefStore>()) {
+    if (replaying) RestorePrefs(*prefs, replay);
+    else SnapshotPrefs(*prefs, out);
+  }
+  world.LoadSceneNow(c.scene);
+  if (c.playNow)
+    if (auto* ui = UIManager::Instance()) ui->PlayNow();
+
+  InputRecorder recorder;
+  if (!c.record.empty()) app.input().SetRecorder(&recorder);
+  if (replaying) app.input().SetSource(std::make_unique<RecordedInputSource>(replay.input));
+  else if (c.autoplay) app.input().SetSource(std::make_unique<AutoPlayer>(world, c.seed, AutoPlayer::Skill{}));
+
+  MatchLog log(stdout);
+  std::vector<double> frameTimes;
+  bool uniform = true;
+  int exit = kOk;
+  long frame = 0;
+  double levelSince = 0;
+  int levelsSeen = 0;
+  for (;;) {
+    if (replaying) {
+      if (frame >= replay.frames) break;
+      world.Frame(replay.FrameTime(frame));
+    } else {
+      if (c.frames && frame >= *c.frames) break;
+      if (c.seconds && world.time().realtimeSinceStartup >= *c.seconds - 1e-9) break;
+      if (!c.headless && app.quitRequested()) break;
+      app.Step();
+      const double dt = world.time().unscaledDeltaTime;
+      frameTimes.push_back(dt);
+      uniform = uniform && dt == ao.headlessFrameTime;
+    }
+    ++frame;
+    log.AfterFrame(world);
+    const double now = world.time().realtimeSinceStartup;
+    if (log.levelsFinished() != levelsSeen) {
+      levelsSeen = log.levelsFinished();
+      levelSince = now;
+    }
+    if (replaying) continue;
+    if (log.levelsFinished() >= c.levels && log.resultShown()) break;
+    if (now - levelSince > c.levelTimeout) {
+      std::printf("no result after %.0f s of play\n", c.levelTimeout);
+      exit = kNoResult;
+      break;
+    }
+  }
+
+  log.PrintSummary();
+  const std::string hash = StateHash::Hex(StateHash::Of(world));
+  std::printf("state hash %s\n", hash.c_str());
+  if (!c.record.empty()) {
+    out.seed = c.seed;
+    out.scene = c.scene;
+    out.playNow = c.playNow;
+    out.autoplay = c.autoplay;
+    out.levels = c.levels;
+    out.width = c.width;
+    out.height = c.height;
+    out.frames = frame;
+    if (uniform) out.frameTime = ao.headlessFrameTime;
+    else out.frameTimes = frameTimes;
+    out.hash = hash;
+    out.input = recorder.events();
+    out.Save(c.record);
+    std::printf("recorded %ld frames to %s\n", frame, c.record.c_str());
+  }
+  if (replaying) {
+    if (hash == replay.hash) {
+      std::printf("replay: the same final state as the recording\n");
+    } else {
+      std::printf("replay: the final state differs from the recording (recorded %s)\n", replay.hash.c_str());
+      exit = kReplayDiffers;
+    }
+  }
+  std::fflush(stdout);
+  return exit;
+}
+
+}  // namespace Zandrel

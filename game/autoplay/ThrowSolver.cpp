@@ -1,0 +1,99 @@
+#include "game/autoplay/ThrowSolver.h"
+
+#include <cmath>
+
+using namespace engine;
+
+namespace Zandrel {
+
+bool ThrowSolver::Clear(const vec3& p) const {
+  const float room = model_.ballRadius + model_.clearance;
+  for (const CourtBox& b : boxes_) {
+    const vec2 d = glm::max(glm::abs(vec2(p.x, p.y) - b.center) - b.half, vec2(0.f));
+    if (glm::dot(d, d) < room * room) return false;
+  }
+  return true;
+}
+
+bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, vec3& at, vec3& velocityThere,
+                               bool keepClear) const {
+  const float dt = static_cast<float>(model_.step);
+  const float damping = std::exp(-model_.drag * dt);
+  vec3 p = from, v = velocity;
+  const int steps = static_cast<int>(model_.maxFlight / model_.step);
+  for (int i = 0; i < steps; ++i) {
+    v = (v + model_.gravity * dt) * damping;
+    const vec3 next = p + v * dt;
+    if (keepClear && !Clear(next)) return false;
+    if (v.y < 0 && p.y >= y && next.y < y) {
+      const float f = (p.y - y) / (p.y - next.y);
+      at = p + (next - p) * f;
+      velocityThere = v;
+      return true;
+    }
+    p = next;
+  }
+  return false;
+}
+
+std::vector<vec3> ThrowSolver::GoalThrows(const vec3& from, const vec3& goal, float steepness) const {
+  std::vector<vec3> out;
+  const float g = -model_.gravity.y;
+  if (g <= 0) return out;
+  for (float gain = 0.5f; gain <= 8.f; gain += 0.25f) {
+    const float apex = std::max(goal.y, from.y) + gain;
+    const float vy = std::sqrt(2 * g * (apex - from.y));
+    // Drag slows both axes alike, so the height over time does not depend on
+    // vx, and where the ball crosses the goal's height is linear in vx.
+    vec3 at, vThere;
+    if (!CrossingDown(from, vec3(1, vy, 0), goal.y, at, vThere)) continue;
+    const float perUnit = at.x - from.x;
+    if (perUnit <= 1e-4f) continue;
+    const vec3 launch((goal.x - from.x) / perUnit, vy, 0);
+    if (glm::length(launch) > model_.maxSpeed()) continue;
+    if (!CrossingDown(from, launch, goal.y, at, vThere, true)) continue;
+    if (-vThere.y < steepness * std::fabs(vThere.x)) continue;
+    out.push_back(launch);
+  }
+  return out;
+}
+
+bool ThrowSolver::DirectThrow(const vec3& from, const vec3& target, vec3& velocity) const {
+  const float speed = model_.maxSpeed() * 0.98f;
+  const float side = target.x >= from.x ? 1.f : -1.f;
+  const float dt = static_cast<float>(model_.step);
+  const float damping = std::exp(-model_.drag * dt);
+  // From flat upward: the first angle whose path reaches the target's
+  // height at or above it, as it passes the target's x.
+  bool hadPrevious = false;
+  float previousMiss = 0;
+  for (int k = -20; k <= 160; ++k) {
+    const float a = glm::radians(k * 0.5f);
+    vec3 v(side * speed * std::cos(a), speed * std::sin(a), 0);
+    const vec3 launch = v;
+    vec3 p = from;
+    bool reached = false;
+    float miss = 0;
+    for (int i = 0; i < static_cast<int>(model_.maxFlight / model_.step); ++i) {
+      v = (v + model_.gravity * dt) * damping;
+      const vec3 next = p + v * dt;
+      if ((next.x - target.x) * side >= 0) {
+        const float f = (target.x - p.x) / (next.x - p.x);
+        miss = p.y + (next.y - p.y) * f - target.y;
+        reached = true;
+        break;
+      }
+      p = next;
+    }
+    if (!reached) continue;
+    if (miss >= 0 && (!hadPrevious || previousMiss < 0)) {
+      velocity = launch;
+      return true;
+    }
+    hadPrevious = true;
+    previousMiss = miss;
+  }
+  return false;
+}
+
+}  // namespace Zandrel
