@@ -1,11 +1,13 @@
 #include "game/GameComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/audio/BGMConfig.h"
 #include "game/audio/GameSounds.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GameManager.h"
 #include "game/match/GoalManager.h"
 #include "game/match/LevelManager.h"
+#include "game/player/PlayerComponents.h"
 #include "game/opponent/EnemyController.h"
 #include "game/opponent/EnemyControllerOld.h"
 #include "game/ui/UIManager.h"
@@ -19,10 +21,12 @@ void RegisterGameComponents() {
   r.Add<GoalManager>("GoalManager");
   r.Add<UIManager>("UIManager");
   r.Add<SoundManager>("SoundManager");
+  r.Add<MyUtilities::BGMConfig>("BGMConfig");
   r.Add<EnemyController>("EnemyController");
   r.Add<EnemyControllerOld>("EnemyControllerOld");
   UIManager::RegisterButtons();
   RegisterGameSounds();
+  RegisterPlayerComponents();
 }
 
 }  // namespace Zandrel

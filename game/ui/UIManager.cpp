@@ -126,9 +126,14 @@ void UIManager::UpdateLevelText(int lvl) {
 
 void UIManager::TapToPlay() { StartRoutine(WaitToPlaying()); }
 
-void UIManager::PlayNow() {
+void UIManager::PlayNow() { StartRoutine(PlayNowAfterStart()); }
+
+Routine UIManager::PlayNowAfterStart() {
+  // Called before the first frame, the match's start would show the
+  // tap-to-play screen again (and its button would take every touch).
+  if (!started()) co_await NextFrame{};
   Show(tapToPlayPanel, false);
-  TapToPlay();
+  co_await WaitToPlaying();
 }
 
 Routine UIManager::WaitToPlaying() {

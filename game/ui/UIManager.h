@@ -66,6 +66,7 @@ class UIManager : public engine::Component {
 
  private:
   engine::Routine WaitToPlaying();
+  engine::Routine PlayNowAfterStart();
   engine::Routine ShowWinPanel(int t);
   void ScaleAnimation(engine::Text& text, float scaleAmount, float duration);
   void ApplySetting(const char* key, engine::SceneObject* onFace, engine::SceneObject* offFace, bool& on);

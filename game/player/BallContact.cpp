@@ -1,0 +1,53 @@
+#include "game/player/BallContact.h"
+
+#include <cstdio>
+
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/GameTrace.h"
+#include "game/audio/SoundManager.h"
+#include "game/match/GameManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+void BallContact::Start() { rb = GetComponent<Rigidbody>(); }
+
+void BallContact::OnCollisionEnter(const Collision& collision) {
+  // The speed the ball struck with, as the report gives it: velocities read
+  // now are already the ones after the bounce.
+  const float s = glm::length(collision.relativeVelocity);
+  if (s < static_cast<float>(ballBounceMagnitude)) return;
+  if (auto* sm = SoundManager::Instance(); sm && sm->ballSound) sm->ballSound->Play();
+  if (vibrates_)
+    if (auto* gm = GameManager::Instance()) gm->Vibrate();
+  const bool wall = collision.gameObject && collision.gameObject->CompareTag("Wall");
+  if (GameTrace::Enabled()) {
+    char text[160];
+    std::snprintf(text, sizeof text, "contact %s %s speed %.2f", name().c_str(),
+                  collision.gameObject ? collision.gameObject->name().c_str() : "?", s);
+    GameTrace::Event(world(), text);
+  }
+  if (wall) CollisionEffect(collision);
+}
+
+void BallContact::CollisionEffect(const Collision& collision) {
+  if (collision.contacts.empty()) return;
+  const vec3 p = collision.contacts.front().point;
+  const vec3 n = collision.contacts.front().normal;
+  if (n.x == 0 && n.y != 0) Burst(p, {-90, 0, 0});  // floor or ceiling
+  if (n.y == 0 && n.x != 0) Burst(p, {0, -90, -90});  // a side face
+}
+
+void BallContact::Burst(const vec3& at, const vec3& euler) {
+  if (!colEffect) return;
+  SceneObject& copy = world().Instantiate(colEffect->gameObject(), at, Euler(euler));
+  // The template may be kept hidden in the scene; its copies show.
+  copy.SetActive(true);
+  if (auto* ps = copy.GetComponent<ParticleSystem>()) ps->Play();
+  colEffect->Play();
+}
+
+}  // namespace Zandrel

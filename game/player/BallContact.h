@@ -1,0 +1,34 @@
+#pragma once
+// What both balls do when they strike something: the bounce sound at or
+// above their bounce speed and, on a wall, a burst turned to the wall's
+// face. The twins differ in their threshold and in the vibration.
+#include "engine/core/Component.h"
+#include "engine/core/Fields.h"
+
+namespace engine {
+class ParticleSystem;
+class Rigidbody;
+}  // namespace engine
+
+namespace Zandrel {
+
+class BallContact : public engine::Component {
+ public:
+  int ballBounceMagnitude = 1;
+  engine::Ref<engine::ParticleSystem> colEffect;
+  engine::Ref<engine::Rigidbody> rb;
+
+  void Start() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+
+ protected:
+  explicit BallContact(int bounceMagnitude, bool vibrates)
+      : ballBounceMagnitude(bounceMagnitude), vibrates_(vibrates) {}
+
+ private:
+  void CollisionEffect(const engine::Collision& collision);
+  void Burst(const engine::vec3& at, const engine::vec3& euler);
+  bool vibrates_;
+};
+
+}  // namespace Zandrel
