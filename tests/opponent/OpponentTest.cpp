@@ -1,0 +1,335 @@
+// The opponent's cycle, stun, aim and identities on a small court with
+// real physics, both the current controller and its earlier form.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/opponent/ArgumentOutOfRange.h"
+#include "tests/opponent/CourtFixture.h"
+
+using namespace engine;
+using namespace Zandrel;
+using opponent_testing::Court;
+using opponent_testing::Kind;
+
+namespace {
+
+struct HitCase {
+  Kind kind;
+  float speed;
+  const char* trigger;  // null: no reaction
+  float minStun, maxStun;
+};
+
+const HitCase kHits[] = {
+    {Kind::Current, 9.99f, nullptr, 0, 0},   {Kind::Current, 10, "Hit", 2, 4},
+    {Kind::Current, 20, "Hit", 2, 4},        {Kind::Current, 20.01f, "HeavyHit", 5, 8},
+    {Kind::Earlier, 5, nullptr, 0, 0},       {Kind::Earlier, 5.01f, "Hit", 2, 4},
+    {Kind::Earlier, 14.99f, "Hit", 2, 4},    {Kind::Earlier, 15, "HeavyHit", 5, 8},
+};
+
+TEST(OpponentHit, StrengthDecidesTheReactionAndTheStunTime) {
+  for (const HitCase& h : kHits) {
+    Court c(h.kind);
+    c.ClearTriggers();
+    c.HitBy(h.speed);
+    const std::string name = std::string(h.kind == Kind::Current ? "current " : "earlier ") + std::to_string(h.speed);
+    if (!h.trigger) {
+      EXPECT_FALSE(c.stunned()) << name;
+      EXPECT_FALSE(c.Triggered("Hit") || c.Triggered("HeavyHit")) << name;
+      continue;
+    }
+    EXPECT_TRUE(c.Triggered(h.trigger)) << name;
+    EXPECT_FALSE(c.Triggered(std::string(h.trigger) == "Hit" ? "HeavyHit" : "Hit")) << name;
+    ASSERT_TRUE(c.stunned()) << name;
+    // A second ball while stunned changes nothing.
+    c.ClearTriggers();
+    c.HitBy(30);
+    EXPECT_FALSE(c.Triggered("Hit") || c.Triggered("HeavyHit")) << name;
+    const double hit = c.Now();
+    ASSERT_TRUE(c.StepUntil([&] { return !c.stunned(); }, h.maxStun + 0.1)) << name;
+    const double stun = c.Now() - hit;
+    EXPECT_GE(stun, h.minStun) << name;
+    EXPECT_LE(stun, h.maxStun + 1.0 / 60) << name;
+    EXPECT_EQ(c.Triggered("Idle"), h.kind == Kind::Current) << name;  // only the current one says "Idle"
+  }
+}
+
+TEST(OpponentHit, WhileHoldingTheBallDropsWithoutThrowOrIdleAndReadinessFollowsTheStun) {
+  Court c;
+  c.ec->hitPlayer = false;
+  // Far to the side: a throw would send the ball off at full power in x.
+  LevelManager::Instance()->target1->transform().SetPosition({-8, 2, 0});
+  c.Play();
+  c.Step();
+  ASSERT_TRUE(c.Holding());
+  c.StepSeconds(0.3);  // walking
+  c.ClearTriggers();
+  c.HitBy(15);
+  EXPECT_FALSE(c.Holding());
+  EXPECT_FALSE(c.ballRb->isKinematic());
+  EXPECT_FALSE(c.Triggered("Idle"));
+  EXPECT_FALSE(c.ready());
+  // The ball falls where it was (the walking body may nudge it), and the
+  // pending throw wait finds the hand empty: no throw's full-power push.
+  float sideways = 0;
+  ASSERT_TRUE(c.StepUntil(
+      [&] {
+        sideways = std::max(sideways, std::abs(c.ballRb->velocity().x));
+        EXPECT_FALSE(c.Triggered("Idle") && c.stunned());
+        return !c.stunned();
+      },
+      4.1));
+  EXPECT_LT(sideways, 3.f);
+  EXPECT_TRUE(c.Triggered("Idle"));
+  const double stunEnd = c.Now();
+  ASSERT_TRUE(c.StepUntil([&] { return c.ready() || c.Holding(); }, 4.1));
+  EXPECT_GE(c.Now() - stunEnd, 2.0);
+  EXPECT_LE(c.Now() - stunEnd, 4.0 + 1.0 / 60);
+}
+
+TEST(OpponentWalk, ReachesTheBallSpotInOneRealSecondEvenInSlowMotion) {
+  Court c;
+  c.world().time().SetTimeScale(0.05);
+  c.Play();
+  c.Step();
+  ASSERT_TRUE(c.Holding());
+  c.StepSeconds(1.1);
+  EXPECT_NEAR(c.enemy->transform().position().x, opponent_testing::kBallSpot.x, 0.02f);
+  EXPECT_EQ(c.log().Count("Hit Wall"), 0);
+}
+
+// A ceiling just above the head: the walk's test capsule (its ends lifted a
+// little) reaches it while the collider itself does not touch it.
+void AddCeiling(Court& c) {
+  auto& ceiling = c.world().CreateObject("Ceiling");
+  ceiling.SetLayer(8);
+  ceiling.transform().SetPosition({4, 2.35f, 0});
+  ceiling.transform().SetLocalScale({3, 1, 2});
+  ceiling.AddComponent<BoxCollider>();
+}
+
+TEST(OpponentWalk, BlockedFirstStepLogsOnceAndStartsTheThrowWaitAtOnce) {
+  Court c;
+  AddCeiling(c);
+  c.Step();
+  const vec3 start = c.enemy->transform().position();
+  c.Play();
+  c.Step();
+  ASSERT_TRUE(c.Holding());
+  EXPECT_EQ(c.log().Count("Hit Wall"), 1);
+  EXPECT_EQ(c.world().routines().Count(), 1);  // the walk is over; the throw wait runs
+  const double fetched = c.Now();
+  ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3.1));
+  EXPECT_GE(c.Now() - fetched, 0.5);
+  EXPECT_NEAR(c.enemy->transform().position().x, start.x, 1e-4f);
+  EXPECT_EQ(c.log().Count("Hit Wall"), 1);
+}
+
+TEST(OpponentWalk, EarlierFormStaysPutForTheWholeSecondWhenBlocked) {
+  Court c(Kind::Earlier);
+  AddCeiling(c);
+  c.Step();
+  const vec3 start = c.enemy->transform().position();
+  c.Play();
+  c.Step();
+  ASSERT_TRUE(c.Holding());
+  const double fetched = c.Now();
+  ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 4.1));
+  EXPECT_GE(c.Now() - fetched, 1.5);
+  EXPECT_NEAR(c.enemy->transform().position().x, start.x, 1e-4f);
+  EXPECT_EQ(c.log().Count("Hit Wall"), 0);
+}
+
+struct TargetCase {
+  const char* name;
+  bool hitPlayer;
+  float playerDistance;  // from the ball, along x
+  float ballAboveGoal;
+  bool somePlayerThrows;
+  const char* levelTarget;
+};
+
+const TargetCase kTargets[] = {
+    {"player just inside", true, 3.99f, -2, true, "Target1"},
+    {"player at exactly playerDistence", true, 4, -2, false, "Target1"},
+    {"throws at the player not allowed", false, 1, -2, false, "Target1"},
+    {"ball at exactly the goal's height", false, 10, 0, false, "Target1"},
+    {"ball just above the goal", false, 10, 0.01f, false, "TargetGoal"},
+};
+
+TEST(OpponentAim, TargetChoice) {
+  for (const TargetCase& t : kTargets) {
+    Court c;
+    c.ec->hitPlayer = t.hitPlayer;
+    const vec3 b(2, opponent_testing::kGoalY + t.ballAboveGoal, 0);
+    c.ball->transform().SetPosition(b);
+    c.player->transform().SetPosition(b + vec3(t.playerDistance, 0, 0));
+    const vec3 level = LevelManager::LevelManager::Instance()->target1->transform().position();
+    const vec3 high = LevelManager::Instance()->targetGoal->transform().position();
+    const vec3 expected = std::string(t.levelTarget) == "Target1" ? level : high;
+    int atPlayer = 0, atLevel = 0;
+    for (int i = 0; i < 64; ++i) {
+      const auto [pos, factor] = c.ec->GetTargetPos();
+      if (factor == 2.f && pos == c.player->transform().position()) ++atPlayer;
+      else if (factor == 1.f && pos == expected) ++atLevel;
+    }
+    EXPECT_EQ(atPlayer + atLevel, 64) << t.name;
+    EXPECT_EQ(atPlayer > 0, t.somePlayerThrows) << t.name;
+    EXPECT_GT(atLevel, 0) << t.name;
+  }
+}
+
+TEST(OpponentAim, AimVectorIsClampedToMaxDrag) {
+  struct Case { vec3 aim; float factor; vec3 impulse; };
+  const Case cases[] = {{{6, 0, 0}, 1, {30, 0, 0}},
+                        {{12, 16, 0}, 1, {30, 40, 0}},
+                        {{12, 16, 0}, 2, {60, 80, 0}},
+                        {{0, 3, 7}, 1, {0, 15, 0}}};  // z plays no part
+  const vec3 from(1, 2, 0);
+  for (const Case& k : cases) {
+    const vec3 j = EnemyController::AimImpulse(from + k.aim, from, k.factor, 10, 5);
+    EXPECT_NEAR(glm::distance(j, k.impulse), 0, 1e-4f);
+  }
+}
+
+// Waits out the walk, then puts the aim point at `aim` from the ball in
+// the hand, and returns the ball's velocity right after the throw.
+vec3 ThrowWith(Court& c, const vec3& aim) {
+  c.ec->hitPlayer = false;
+  c.Play();
+  c.Step();
+  c.StepSeconds(1.05);
+  EXPECT_TRUE(c.Holding());
+  LevelManager::Instance()->target1->transform().SetPosition(c.ball->transform().position() + aim);
+  EXPECT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3.1));
+  return c.ballRb->velocity();
+}
+
+TEST(OpponentAim, ThrowImpulseIsTheClampedAimTimesHitPower) {
+  {
+    Court c;
+    const vec3 v = ThrowWith(c, {3.6f, 4.8f, 0});  // length 6: impulse 30
+    EXPECT_NEAR(glm::length(v) * 3, 30, 0.01f);
+    EXPECT_NEAR(v.y / v.x, 4.8f / 3.6f, 1e-3f);
+  }
+  {
+    Court c;
+    const vec3 v = ThrowWith(c, {12, 16, 0});  // length 20: clamped to 10, impulse 50
+    EXPECT_NEAR(glm::length(v) * 3, 50, 0.01f);
+    EXPECT_NEAR(v.z, 0, 1e-6f);
+  }
+}
+
+TEST(OpponentCycle, ThrowWaitDropsTheBallWhenAnotherSequenceMadeItReady) {
+  Court c;
+  c.Play();
+  c.Step();
+  c.StepSeconds(1.05);
+  ASSERT_TRUE(c.Holding());
+  c.ec->isReady = true;  // as a ready wait of an earlier cycle would
+  c.ClearTriggers();
+  ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3.1));
+  EXPECT_FALSE(c.ready());
+  EXPECT_TRUE(c.Triggered("Idle"));
+  EXPECT_LT(std::abs(c.ballRb->velocity().x), 1e-4f);  // dropped, not thrown
+  // Its own ready wait ends the cycle: at least 2 s later the opponent fetches again.
+  const double dropped = c.Now();
+  ASSERT_TRUE(c.StepUntil([&] { return c.Holding(); }, 11));
+  EXPECT_GE(c.Now() - dropped, 2.0);
+}
+
+TEST(OpponentCycle, EarlierFormThrowsAnywayAndFetchesAgainAtOnce) {
+  Court c(Kind::Earlier);
+  c.Play();
+  c.Step();
+  c.StepSeconds(1.05);
+  ASSERT_TRUE(c.Holding());
+  c.old->isReady = true;
+  c.ClearTriggers();
+  ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3.1));
+  EXPECT_GT(glm::length(c.ballRb->velocity()), 5.f);  // thrown
+  EXPECT_TRUE(c.Triggered("Idle"));
+  c.Step();
+  EXPECT_TRUE(c.Holding());  // taken back the next frame
+}
+
+TEST(OpponentCycle, AfterTheMatchLeavesPlayingAPendingThrowStillHappensOnce) {
+  Court c;
+  c.ec->hitPlayer = false;
+  c.Play();
+  c.Step();
+  c.StepSeconds(1.05);
+  ASSERT_TRUE(c.Holding());
+  c.gm->SetState(GameState::GameOver);
+  ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3.1));
+  EXPECT_GT(glm::length(c.ballRb->velocity()), 5.f);
+  EXPECT_FALSE(c.StepUntil([&] { return c.Holding(); }, 15));
+}
+
+TEST(OpponentCycle, EarlierFormStunReleasesTheBallLyingOnTheGround) {
+  Court c(Kind::Earlier);
+  c.ballRb->SetKinematic(true);
+  c.rb->SetUseGravity(false);
+  c.HitBy(10);
+  EXPECT_FALSE(c.ballRb->isKinematic());
+  EXPECT_TRUE(c.rb->useGravity());
+}
+
+TEST(OpponentIdentity, SetEnemyShowsOneAddOnNameAndBodyMaterial) {
+  Court c;
+  int shown = 0;
+  for (auto* cap : c.caps) shown += cap->activeSelf();
+  EXPECT_EQ(shown, 1);  // the first frame drew one
+
+  const MaterialHandle second = c.torso->materials[1];
+  c.ec->SetEnemy(2);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(c.caps[i]->activeSelf(), i == 2) << i;
+  ASSERT_EQ(c.torso->materials.size(), 2u);
+  EXPECT_EQ(c.torso->materials[0], c.mats[2]);
+  EXPECT_EQ(c.torso->materials[1], second);
+  EXPECT_EQ(c.label->text, "Name2");
+  EXPECT_EQ(c.enemyName->text(), "Name2");
+}
+
+TEST(OpponentIdentity, NextLevelGivesTheOpponentADrawnIdentity) {
+  Court c;
+  Text playerScore, enemyScore;
+  std::set<std::string> seen;
+  for (int n = 0; n < 20; ++n) {
+    c.gm->NextLevel(*c.enemyName, *c.enemyName);
+    int shown = -1;
+    for (int i = 0; i < 5; ++i)
+      if (c.caps[i]->activeSelf()) shown = i;
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(c.label->text, "Name" + std::to_string(shown));
+    seen.insert(c.label->text);
+  }
+  EXPECT_GE(seen.size(), 3u);
+}
+
+TEST(OpponentChance, OutOfRangeIsRefusedWithItsMessage) {
+  Court c;
+  for (int bad : {-1, 101}) {
+    try {
+      c.ec->GetSuccessProbability(bad);
+      ADD_FAILURE() << bad << " was accepted";
+    } catch (const ArgumentOutOfRange& e) {
+      EXPECT_STREQ(e.what(), "Chance percentage must be between 0 and 100.");
+      EXPECT_EQ(e.paramName(), "chancePercentage");
+      EXPECT_NE(dynamic_cast<const std::out_of_range*>(&e), nullptr);
+    }
+  }
+  int hits0 = 0, hits100 = 0, hits40 = 0;
+  for (int i = 0; i < 400; ++i) {
+    hits0 += c.ec->GetSuccessProbability(0);
+    hits100 += c.ec->GetSuccessProbability(100);
+    hits40 += c.ec->GetSuccessProbability(40);
+  }
+  EXPECT_EQ(hits0, 0);
+  EXPECT_EQ(hits100, 400);
+  EXPECT_GT(hits40, 120);
+  EXPECT_LT(hits40, 200);
+}
+
+}  // namespace
