@@ -1,0 +1,110 @@
+// Whole matches through the program itself: a seeded headless autoplay run
+// ends with a winner and repeats exactly; its recording replays to the same
+// final state; a replay that was tampered with, or a file that is no
+// replay, is refused.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+struct Result {
+  int exit = -1;
+  std::string out;
+};
+
+Result Zandrel(const std::string& args, bool withErrors = false) {
+  const std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + ZANDREL_BIN + "' " + args +
+                          (withErrors ? " 2>&1" : " 2>/dev/null");
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// The match log and the hash: every line but the tools' own notes.
+std::string MatchLines(const std::string& out) {
+  std::istringstream in(out);
+  std::string line, kept;
+  while (std::getline(in, line))
+    if (line.rfind("recorded ", 0) != 0 && line.rfind("replay: ", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+std::string HashOf(const std::string& out) {
+  std::smatch m;
+  return std::regex_search(out, m, std::regex("state hash ([0-9a-f]{16})")) ? m[1].str() : "";
+}
+
+TEST(MatchRun, SeededAutoplayEndsWithAWinnerRepeatsAndReplays) {
+  testing_support::TempDir dir;
+  const std::string file = (dir.path() / "run.json").string();
+  const std::string args = "--headless --play-now --autoplay --levels 1 --seed 3";
+  const Result recorded = Zandrel(args + " --record '" + file + "'");
+  ASSERT_EQ(recorded.exit, 0) << recorded.out;
+  EXPECT_TRUE(std::regex_search(recorded.out, std::regex(R"(win   (player|opponent)  \d+-\d+)"))) << recorded.out;
+  EXPECT_NE(recorded.out.find("levels 1: "), std::string::npos);
+  EXPECT_TRUE(std::regex_search(recorded.out, std::regex(R"(goal  (player|opponent) \+\d+)"))) << recorded.out;
+  ASSERT_FALSE(HashOf(recorded.out).empty());
+
+  const Result again = Zandrel(args);
+  EXPECT_EQ(again.exit, 0);
+  EXPECT_EQ(MatchLines(again.out), MatchLines(recorded.out));
+
+  const Result replayed = Zandrel("--replay '" + file + "'");
+  EXPECT_EQ(replayed.exit, 0) << replayed.out;
+  EXPECT_EQ(MatchLines(replayed.out), MatchLines(recorded.out));
+  EXPECT_NE(replayed.out.find("replay: the same final state as the recording"), std::string::npos);
+
+  // Another seed under the same touches goes elsewhere, and the replay says so.
+  nlohmann::json doc;
+  std::ifstream(file) >> doc;
+  doc["seed"] = doc["seed"].get<uint64_t>() + 1;
+  std::ofstream(file, std::ios::trunc) << doc.dump();
+  const Result tampered = Zandrel("--replay '" + file + "'");
+  EXPECT_EQ(tampered.exit, 4) << tampered.out;
+  EXPECT_NE(tampered.out.find("replay: the final state differs from the recording"), std::string::npos);
+}
+
+TEST(MatchRun, FilesThatAreNoReplayAreRefusedWithTheReason) {
+  testing_support::TempDir dir;
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"garbage", "{not json", "not a replay (not valid JSON"},
+      {"input-only", R"({"format": "zandrel-input", "version": 1, "events": []})", "not a replay (expected"},
+      {"future", R"({"format": "zandrel-replay", "version": 9})", "replay version 9 is not readable"},
+      {"no-frames",
+       R"({"format": "zandrel-replay", "version": 1, "seed": 1,
+           "options": {"scene": "game", "playNow": true, "autoplay": true, "levels": 1, "width": 540, "height": 960},
+           "prefs": {"ints": {}, "floats": {}}, "frameTime": 0.02, "hash": "", "input": {}})",
+       "\"frames\" is missing"},
+  };
+  for (const Case& c : cases) {
+    const auto file = dir.path() / (std::string(c.name) + ".json");
+    std::ofstream(file) << c.text;
+    const Result r = Zandrel("--replay '" + file.string() + "'", true);
+    EXPECT_EQ(r.exit, 2) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find(file.string() + ": "), std::string::npos) << c.name << ": " << r.out;
+    EXPECT_NE(r.out.find(c.reason), std::string::npos) << c.name << ": " << r.out;
+  }
+}
+
+}  // namespace
