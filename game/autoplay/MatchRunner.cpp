@@ -73,6 +73,8 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
   App app(ao);
   World& world = app.world();
   install(world, c.seed, c.headless);
+  // A replay runs headless at the size the run was drawn at: touches are pixels.
+  const int pixelWidth = app.pixelWidth(), pixelHeight = app.pixelHeight();
 
   ReplayFile out;
   if (auto* prefs = world.GetService<PrefStore>()) {
@@ -133,8 +135,8 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
     out.playNow = c.playNow;
     out.autoplay = c.autoplay;
     out.levels = c.levels;
-    out.width = c.width;
-    out.height = c.height;
+    out.width = pixelWidth;
+    out.height = pixelHeight;
     out.frames = frame;
     if (uniform) out.frameTime = ao.headlessFrameTime;
     else out.frameTimes = frameTimes;

@@ -1,0 +1,119 @@
+// A seeded autoplay match, headless, in one process: how many simulated
+// seconds it runs per wall-clock second, and what one game frame costs
+// beside bare Bullet stepping the same bodies the same steps in the same
+// run (the bodies mirrored at the start of each level).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "bench/match/BareMirror.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioService.h"
+#include "engine/camera/CameraComponents.h"
+#include "engine/camera/CameraRig.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/App.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Haptics.h"
+#include "engine/tween/Tweens.h"
+#include "engine/widgets/WidgetComponents.h"
+#include "game/GameComponents.h"
+#include "game/autoplay/AutoPlayer.h"
+#include "game/autoplay/FreshDataDir.h"
+#include "game/autoplay/MatchLog.h"
+#include "game/match/LevelManager.h"
+#include "game/ui/UIManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_AutoplayMatch(benchmark::State& state) {
+  engine::Log::SetConsoleEnabled(false);
+  engine::RegisterPhysicsComponents();
+  engine::RegisterRenderComponents();
+  engine::RegisterWidgetComponents();
+  engine::RegisterAudioComponents();
+  engine::RegisterAnimComponents();
+  engine::RegisterCameraComponents();
+  Zandrel::RegisterGameComponents();
+  const int levels = static_cast<int>(state.range(0));
+  const uint64_t seed = 7;
+
+  double gameSeconds = 0, bareSeconds = 0, simulated = 0, wall = 0;
+  long frames = 0, steps = 0, bodies = 0;
+  for (auto _ : state) {
+    Zandrel::FreshDataDir data;
+    engine::Paths::SetDataDir(data.path());
+    engine::AppOptions ao;
+    ao.headless = true;
+    engine::App app(ao);
+    engine::World& w = app.world();
+    w.random().Seed(seed);
+    w.AddService(std::make_unique<engine::PrefStore>());
+    auto& physics = w.AddService(std::make_unique<engine::PhysicsWorld>());
+    w.AddService(std::make_unique<engine::Tweens>(w));
+    w.AddService(engine::AudioService::Headless());
+    w.AddService(std::make_unique<engine::CameraRig>());
+    w.AddService(std::make_unique<engine::Haptics>(engine::Haptics::Backend::Null));
+    w.AddService(std::make_unique<engine::Analytics>(&w));
+    w.LoadSceneNow("game");
+    Zandrel::UIManager::Instance()->PlayNow();
+    app.input().SetSource(std::make_unique<Zandrel::AutoPlayer>(w, seed, Zandrel::AutoPlayer::Skill{}));
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    Zandrel::MatchLog log(sink);
+
+    std::unique_ptr<match_bench::BareMirror> bare;
+    const engine::SceneObject* mirroredLevel = nullptr;
+    const auto start = Clock::now();
+    while (!(log.levelsFinished() >= levels && log.resultShown()) && w.time().realtimeSinceStartup < 3000) {
+      const long before = physics.stepCount();
+      const auto t0 = Clock::now();
+      app.Step();
+      const auto t1 = Clock::now();
+      // Mirror the bodies again once a new court is in place.
+      const engine::SceneObject* level = Zandrel::LevelManager::Instance()->currLoadedLevel.get();
+      if (level != mirroredLevel) {
+        bare = std::make_unique<match_bench::BareMirror>(w);
+        mirroredLevel = level;
+        bodies = bare->bodies();
+      }
+      const long n = physics.stepCount() - before;
+      const auto t2 = Clock::now();
+      for (long i = 0; i < n; ++i) bare->Step(w.time().fixedDeltaTime);
+      const auto t3 = Clock::now();
+      log.AfterFrame(w);
+      gameSeconds += Seconds(t1 - t0);
+      bareSeconds += Seconds(t3 - t2);
+      steps += n;
+      ++frames;
+    }
+    wall += Seconds(Clock::now() - start);
+    simulated += w.time().realtimeSinceStartup;
+    std::fclose(sink);
+  }
+  state.counters["sim_s_per_wall_s"] = simulated / wall;
+  state.counters["frame_us"] = gameSeconds / frames * 1e6;
+  state.counters["bare_physics_us"] = bareSeconds / frames * 1e6;
+  state.counters["frame_over_bare"] = gameSeconds / bareSeconds;
+  state.counters["steps_per_frame"] = static_cast<double>(steps) / frames;
+  state.counters["bodies"] = static_cast<double>(bodies);
+  state.counters["frames"] = static_cast<double>(frames) / state.iterations();
+}
+BENCHMARK(BM_AutoplayMatch)->ArgName("levels")->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
