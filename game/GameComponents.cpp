@@ -4,6 +4,7 @@
 #include "game/audio/BGMConfig.h"
 #include "game/audio/GameSounds.h"
 #include "game/audio/SoundManager.h"
+#include "game/match/CourtBounds.h"
 #include "game/match/GameManager.h"
 #include "game/match/GoalManager.h"
 #include "game/match/LevelManager.h"
@@ -17,6 +18,7 @@ namespace Zandrel {
 void RegisterGameComponents() {
   auto& r = engine::ComponentRegistry::Global();
   r.Add<GameManager>("GameManager");
+  r.Add<CourtBounds>("CourtBounds");
   r.Add<LevelManager>("LevelManager");
   r.Add<GoalManager>("GoalManager");
   r.Add<UIManager>("UIManager");

@@ -229,7 +229,8 @@ bool EnemyController::GetSuccessProbability(int chancePercentage) {
 void EnemyController::OnCollisionEnter(const Collision& collision) {
   if (!collision.gameObject || !collision.gameObject->CompareTag("PlayerBall") || isOnHit) return;
   if (!collision.rigidbody) return;
-  const float speed = glm::length(collision.rigidbody->velocity());
+  // The strike's speed: inside the report the ball's own velocity is already the rebound.
+  const float speed = glm::length(collision.relativeVelocity);
   if (speed < 10) return;
   float stun;
   if (speed <= 20) {

@@ -169,7 +169,8 @@ bool EnemyControllerOld::GetSuccessProbability(int chancePercentage) {
 void EnemyControllerOld::OnCollisionEnter(const Collision& collision) {
   if (!collision.gameObject || !collision.gameObject->CompareTag("PlayerBall") || isOnHit) return;
   if (!collision.rigidbody) return;
-  const float speed = glm::length(collision.rigidbody->velocity());
+  // The strike's speed: inside the report the ball's own velocity is already the rebound.
+  const float speed = glm::length(collision.relativeVelocity);
   if (!(speed > 5)) return;
   float stun;
   if (speed < 15) {

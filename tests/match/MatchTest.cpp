@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "game/match/CourtBounds.h"
 #include "game/match/GoalManager.h"
 #include "tests/match/MatchFixture.h"
 
@@ -196,6 +197,21 @@ TEST(SavedKeys, AnalyticsRecordsTheProgressionStartWithTheLevelNumber) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CourtBoundsTest, AnActorThatLeftTheCourtIsPutBackAtItsStart) {
+  MatchFixture m;
+  m.world().CreateObject("Bounds").AddComponent<Zandrel::CourtBounds>();
+  m.enemy->transform().SetPosition({1473, 2, 0});  // pushed through a wall
+  m.player->transform().SetPosition({-6, 1, 0});   // still on the court
+  m.tw().Step();
+  EXPECT_EQ(m.enemy->transform().position(), vec3(4, 0, 0));
+  EXPECT_EQ(m.player->transform().position(), vec3(-6, 1, 0));
+  EXPECT_EQ(m.tw().log().Count("Enemy left the court; put back at its start"), 1);
 }
 
 }  // namespace

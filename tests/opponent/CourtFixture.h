@@ -181,9 +181,12 @@ class Court {
     return false;
   }
   // A contact with the player's ball moving at `speed`, as the physics reports it.
+  // A strike as the physics reports it: the speed before the step in the
+  // relative velocity, the ball's own velocity already the small rebound.
   void HitBy(float speed) {
-    playerBallRb->SetVelocity({speed, 0, 0});
+    playerBallRb->SetVelocity({-0.1f * speed, 0, 0});
     engine::Collision c;
+    c.relativeVelocity = {speed, 0, 0};
     c.collider = playerBall->GetComponent<engine::SphereCollider>();
     c.rigidbody = playerBallRb;
     c.gameObject = playerBall;

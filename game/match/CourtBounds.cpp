@@ -1,0 +1,42 @@
+#include "game/match/CourtBounds.h"
+
+#include <cmath>
+
+#include "engine/core/Fields.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/GameTrace.h"
+#include "game/match/GameManager.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+void CourtBounds::Fields(FieldVisitor& v) {
+  v("maxX", maxX);
+  v("minY", minY);
+  v("maxY", maxY);
+}
+
+bool CourtBounds::Inside(const vec3& p) const { return std::abs(p.x) <= maxX && p.y >= minY && p.y <= maxY; }
+
+void CourtBounds::LateUpdate() {
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  const std::pair<SceneObject*, vec3> actors[] = {{gm->player.get(), gm->playerPos},
+                                                  {gm->playerBall.get(), gm->playerBallPos},
+                                                  {gm->enemy.get(), gm->enemyPos},
+                                                  {gm->enemyBall.get(), gm->enemyBallPos}};
+  for (auto [actor, start] : actors) {
+    if (!actor || Inside(actor->transform().position())) continue;
+    Log::Warning(actor->name() + " left the court; put back at its start");
+    GameTrace::Event(world(), actor->name() + " off the court");
+    if (auto* rb = actor->GetComponent<Rigidbody>()) {
+      rb->SetVelocity(vec3(0.f));
+      rb->SetAngularVelocity(vec3(0.f));
+    }
+    actor->transform().SetPosition(start);
+  }
+}
+
+}  // namespace Zandrel
