@@ -1,30 +1,18 @@
 #pragma once
-// Sets the opponent's arm joints to a named pose and pins or frees its
-// hips and spine (see ArmPoses.h). Scene events call the pose operations.
-#include "engine/core/Component.h"
-#include "game/player/ArmPoses.h"
+// The opponent's arm poses; the pose logic is ArmPoseConfig's.
+#include "game/player/ArmPoseConfig.h"
 
 namespace Zandrel {
 
-class EnemyRagdollConfig : public engine::Component {
+class EnemyRagdollConfig : public ArmPoseConfig {
  public:
   CharacterPose enemyPose = CharacterPose::Normal;
-  engine::Ref<engine::SceneObject> leftArm;
-  engine::Ref<engine::SceneObject> leftForeArm;
-  engine::Ref<engine::SceneObject> rightArm;
-  engine::Ref<engine::SceneObject> rightForeArm;
-  engine::Ref<engine::SceneObject> spine;
-  engine::Ref<engine::SceneObject> hips;
 
   CharacterPose GetEnemyPose() const { return enemyPose; }
-  void BallGripPose() { Apply(CharacterPose::BallGrip); }
-  void NormalPose() { Apply(CharacterPose::Normal); }
-  void BallHittingPose() { Apply(CharacterPose::BallHitting); }
-
-  void Fields(engine::FieldVisitor& v) override;
+  void Fields(engine::FieldVisitor& v) override { PoseFields(v, "enemyPose", enemyPose); }
 
  private:
-  void Apply(CharacterPose pose);
+  CharacterPose& PoseField() override { return enemyPose; }
 };
 
 }  // namespace Zandrel

@@ -1,4 +1,4 @@
-#include "game/player/PlayerRagdollConfig.h"
+#include "game/player/ArmPoseConfig.h"
 
 #include "engine/core/Fields.h"
 
@@ -6,13 +6,13 @@ using namespace engine;
 
 namespace Zandrel {
 
-void PlayerRagdollConfig::Apply(CharacterPose pose) {
-  playerPose = pose;
+void ArmPoseConfig::Apply(CharacterPose pose) {
+  PoseField() = pose;
   ApplyArmPose(pose, {leftArm, leftForeArm, rightArm, rightForeArm, spine, hips});
 }
 
-void PlayerRagdollConfig::Fields(FieldVisitor& v) {
-  v("playerPose", playerPose);
+void ArmPoseConfig::PoseFields(FieldVisitor& v, const char* poseName, CharacterPose& pose) {
+  v(poseName, pose);
   v("leftArm", leftArm);
   v("leftForeArm", leftForeArm);
   v("rightArm", rightArm);
