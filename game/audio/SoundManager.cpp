@@ -1,6 +1,7 @@
 #include "game/audio/SoundManager.h"
 
 #include "engine/core/World.h"
+#include "game/SingleInstance.h"
 
 using namespace engine;
 
@@ -17,13 +18,7 @@ void SoundManager::Fields(FieldVisitor& v) {
   v("ballSound", ballSound);
 }
 
-void SoundManager::Awake() {
-  if (!instance_) {
-    instance_ = this;
-  } else if (instance_.get() != this) {
-    world().Destroy(gameObject());
-  }
-}
+void SoundManager::Awake() { ClaimInstance(instance_, *this); }
 
 void SoundManager::PlayerBGM() {
   if (bgMusic) bgMusic->SetMute(false);

@@ -19,6 +19,8 @@
 #include "game/opponent/EnemyController.h"
 #include "game/ui/UIManager.h"
 
+#include "game/SingleInstance.h"
+
 using namespace engine;
 
 namespace Zandrel {
@@ -43,12 +45,10 @@ void GameManager::Fields(FieldVisitor& v) {
 }
 
 void GameManager::Awake() {
-  if (instance_ && instance_.get() != this) {
+  if (!ClaimInstance(instance_, *this)) {
     duplicate_ = true;
-    world().Destroy(gameObject());
     return;
   }
-  instance_ = this;
   prefs_ = world().GetService<PrefStore>();
   haptics_ = world().GetService<Haptics>();
   LoadGamePref();

@@ -12,6 +12,8 @@
 #include "game/match/GameManager.h"
 #include "game/ui/UIManager.h"
 
+#include "game/SingleInstance.h"
+
 using namespace engine;
 
 namespace Zandrel {
@@ -36,11 +38,7 @@ void LevelManager::Fields(FieldVisitor& v) {
 }
 
 void LevelManager::Awake() {
-  if (instance_ && instance_.get() != this) {
-    world().Destroy(gameObject());
-    return;
-  }
-  instance_ = this;
+  if (!ClaimInstance(instance_, *this)) return;
   prefs_ = world().GetService<PrefStore>();
   levels = Resources::LoadAll("Levels");
   // The game cannot run a level without its markers: say which file lacks which.

@@ -11,6 +11,8 @@
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 
+#include "game/SingleInstance.h"
+
 using namespace engine;
 
 namespace Zandrel {
@@ -62,12 +64,10 @@ void UIManager::RegisterButtons() {
 }
 
 void UIManager::Awake() {
-  if (instance_ && instance_.get() != this) {
+  if (!ClaimInstance(instance_, *this)) {
     duplicate_ = true;
-    world().Destroy(gameObject());
     return;
   }
-  instance_ = this;
   prefs_ = world().GetService<PrefStore>();
 }
 

@@ -215,3 +215,21 @@ TEST(CourtBoundsTest, AnActorThatLeftTheCourtIsPutBackAtItsStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Managers, ASecondInstanceDestroysItsOwnObjectAndTheFirstStays) {
+  MatchFixture m;
+  auto& second = m.world().CreateObject("Second");
+  second.AddComponent<Zandrel::GameManager>();
+  second.AddComponent<Zandrel::LevelManager>();
+  Ref<SceneObject> secondRef(&second);
+  const int coinsBefore = m.gm->playerCoins;
+  m.tw().Step();
+  EXPECT_FALSE(secondRef);
+  EXPECT_EQ(Zandrel::GameManager::Instance(), m.gm);
+  EXPECT_EQ(Zandrel::LevelManager::Instance(), m.level);
+  EXPECT_EQ(m.gm->playerCoins, coinsBefore);
+}
+
+}  // namespace
