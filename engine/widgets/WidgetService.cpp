@@ -96,8 +96,6 @@ void WidgetService::RefreshLayout() const {
     if (c->isRootCanvas()) RefreshAll(c->gameObject());
 }
 
-void WidgetService::PollInput(World&) { RefreshLayout(); }
-
 void WidgetService::FixedStep(World&, double) { contacts_.Step(); }
 
 }  // namespace engine

@@ -46,10 +46,10 @@ class WidgetService final : public Service {
   Button* PressableButtonAt(vec2 pixels) const;
 
   // Every widget under a canvas, hidden ones included, up to date with the
-  // window (see RectTransform::Refresh).
+  // window (see RectTransform::Refresh). Run when the window's size changes;
+  // between changes every layout query brings its widget up to date itself.
   void RefreshLayout() const;
 
-  void PollInput(World& world) override;
   void FixedStep(World& world, double dt) override;
 
   // Called by the widget components.
