@@ -39,6 +39,7 @@ int RunMatch(const RunOptions& o) {
   c.dataDirGiven = !o.dataDir.empty();
   c.frames = o.frames;
   c.seconds = o.seconds;
+  c.screenshot = o.screenshot;
   return Zandrel::MatchRunner::Run(c, [&o](engine::World& world, uint64_t seed, bool headless) {
     RunOptions run = o;
     run.seed = seed;

@@ -128,6 +128,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
 
   log.PrintSummary();
   const std::string hash = StateHash::Hex(StateHash::Of(world));
+  if (!c.headless && !c.screenshot.empty()) app.Step(true, c.screenshot);  // after the hash: it adds a frame
   std::printf("state hash %s\n", hash.c_str());
   if (!c.record.empty()) {
     out.seed = c.seed;

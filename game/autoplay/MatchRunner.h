@@ -34,6 +34,7 @@ struct MatchRunConfig {
   std::optional<long> frames;     // stop after this many frames
   std::optional<double> seconds;  // or this much real (simulated when headless) time
   double levelTimeout = 1200;     // simulated seconds a level may take
+  std::string screenshot;         // windowed: one more frame, written here as PNG
 };
 
 class MatchRunner {
