@@ -22,7 +22,7 @@
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/ArgumentOutOfRange.h"
-#include "game/opponent/WalkCapsule.h"
+#include "game/player/WalkCapsule.h"
 #include "game/ui/UIManager.h"
 
 using namespace engine;

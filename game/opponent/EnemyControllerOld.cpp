@@ -10,7 +10,7 @@
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/EnemyController.h"
-#include "game/opponent/WalkCapsule.h"
+#include "game/player/WalkCapsule.h"
 
 using namespace engine;
 

@@ -1,4 +1,5 @@
 #include "game/player/PlayerController.h"
+#include "game/player/WalkCapsule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,21 +233,9 @@ Routine PlayerController::TimerRoutine(float interval, std::function<void()> onC
 
 bool PlayerController::SlideBlocked() const {
   if (!capsuleCollider || !physics_) return false;
-  const CapsuleCollider& c = *capsuleCollider;
-  const int axisIndex = static_cast<int>(c.direction());
-  vec3 axis(0.f);
-  axis[axisIndex] = 1;
-  const float h = c.height() * 0.5f - c.radius();
-  const Transform& t = transform();
-  const vec3 lower = t.TransformPoint(c.center() - axis * h + vec3(0, yLocalOffset1, 0));
-  const vec3 upper = t.TransformPoint(c.center() + axis * h + vec3(0, yLocalOffset2, 0));
-  // The radius as scaled into the world, across the capsule's axis.
-  const vec3 r = vec3(t.localToWorldMatrix() * glm::vec4(c.radius(), c.radius(), c.radius(), 0));
-  float radius = 0;
-  for (int i = 0; i < 3; ++i)
-    if (i != axisIndex) radius = std::max(radius, std::abs(r[i]));
+  const WalkCapsule c = WalkCapsule::Build(transform(), *capsuleCollider, yLocalOffset1, yLocalOffset2);
   Collider* hits[4];
-  return physics_->OverlapCapsule(lower, upper, radius, hits, 4, groundLayer) > 0;
+  return physics_->OverlapCapsule(c.lower, c.upper, c.radius, hits, 4, groundLayer) > 0;
 }
 
 Routine PlayerController::DoMove(vec3 targetPos, float duration, std::function<void()> onComplete) {

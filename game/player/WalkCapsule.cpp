@@ -1,4 +1,4 @@
-#include "game/opponent/WalkCapsule.h"
+#include "game/player/WalkCapsule.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The test capsule of the opponent's walk: the character's capsule collider
+// The test capsule of a character's walk or slide: its capsule collider
 // carried into world space, its ends lifted a little so a floor the
 // character stands on does not count as a wall.
 #include "engine/core/Math.h"
