@@ -6,17 +6,22 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
-namespace engine {
+#include "engine/core/Component.h"
 
-class Component;
+namespace engine {
 
 struct ComponentType {
   std::string name;
   std::type_index type;
   std::function<std::unique_ptr<Component>()> create;
+  // Whether the type (or a base between it and Component) has its own
+  // Update / LateUpdate: the frame loop walks only those that do.
+  bool updates = true;
+  bool lateUpdates = true;
 };
 
 class ComponentRegistry {
@@ -25,7 +30,9 @@ class ComponentRegistry {
 
   template <class T>
   void Add(std::string name) {
-    Add(ComponentType{std::move(name), typeid(T), [] { return std::make_unique<T>(); }});
+    Add(ComponentType{std::move(name), typeid(T), [] { return std::make_unique<T>(); },
+                      !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
+                      !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>});
   }
   void Add(ComponentType type);
   const ComponentType* Find(std::string_view name) const;

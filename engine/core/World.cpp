@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SceneLoader.h"
@@ -69,9 +70,9 @@ void World::Frame(double realDt) {
 
   // 5. Start of components created during the steps, then Update.
   RunPendingStarts();
-  const size_t n = components_.size();
+  const size_t n = updaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = updaters_[i];
     if (c && c->started_ && c->enabled_ && !c->destroyed_ && !c->owner_->destroyed_ &&
         c->owner_->activeInHierarchy_)
       c->Update();
@@ -84,9 +85,9 @@ void World::Frame(double realDt) {
   for (auto& [id, s] : services_) s->AfterUpdate(*this);
 
   // 8. After-update: components (follow camera), then the camera rig.
-  const size_t m = components_.size();
+  const size_t m = lateUpdaters_.size();
   for (size_t i = 0; i < m; ++i) {
-    Component* c = components_[i];
+    Component* c = lateUpdaters_[i];
     if (c && c->started_ && c->enabled_ && !c->destroyed_ && !c->owner_->destroyed_ &&
         c->owner_->activeInHierarchy_)
       c->LateUpdate();
@@ -136,6 +137,9 @@ SceneObject& World::AdoptObject(std::unique_ptr<SceneObject> o) {
 void World::Register(Component& c) {
   components_.push_back(&c);
   pendingStart_.push_back(&c);
+  // Unregistered types are walked every frame, to be safe.
+  if (!c.type_ || c.type_->updates) updaters_.push_back(&c);
+  if (!c.type_ || c.type_->lateUpdates) lateUpdaters_.push_back(&c);
 }
 
 void World::Wake(SceneObject& o) {
@@ -216,8 +220,7 @@ void World::FlushDestroyed() {
     routines_.StopAll(c);
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
-    std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-    std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+    Forget(c);
     auto& list = o.components_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
   }
@@ -230,7 +233,18 @@ void World::FlushDestroyed() {
       if (it != objects_.end()) DestroyNow(*o);
     }
   }
+  CompactLists();
+}
+
+void World::Forget(Component* c) {
+  for (auto* list : {&components_, &pendingStart_, &updaters_, &lateUpdaters_})
+    std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+}
+
+void World::CompactLists() {
   std::erase(components_, nullptr);
+  std::erase(updaters_, nullptr);
+  std::erase(lateUpdaters_, nullptr);
 }
 
 void World::DestroyNow(SceneObject& root) {
@@ -255,10 +269,7 @@ void World::DestroyNow(SceneObject& root) {
     }
   root.transform().SetParent(nullptr, false);
   for (SceneObject* o : all) {
-    for (auto& cp : o->components_) {
-      std::replace(components_.begin(), components_.end(), cp.get(), static_cast<Component*>(nullptr));
-      std::replace(pendingStart_.begin(), pendingStart_.end(), cp.get(), static_cast<Component*>(nullptr));
-    }
+    for (auto& cp : o->components_) Forget(cp.get());
     std::erase(persistent_, o);
   }
   // Delete leaves first so no child outlives its parent's transform.
@@ -301,7 +312,7 @@ void World::LoadScene(const std::string& name) { pendingScene_ = name; }
 void World::LoadSceneNow(const std::string& name) {
   const auto file = Paths::ContentDir() / "scenes" / (name + ".json");
   UnloadScene();
-  std::erase(components_, nullptr);
+  CompactLists();
   SceneLoader(*this).LoadScene(file);
   sceneName_ = name;
 }

@@ -94,6 +94,8 @@ class World {
   void FlushDestroyed();
   void DestroyNow(SceneObject& o);
   void CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
+  void Forget(Component* c);  // nulls its slots; they go at the end of the frame
+  void CompactLists();
 
   Time time_;
   Random random_;
@@ -101,6 +103,8 @@ class World {
   std::vector<std::pair<int, std::unique_ptr<Service>>> services_;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once gone
+  std::vector<Component*> updaters_;    // those with an Update of their own, same order
+  std::vector<Component*> lateUpdaters_;
   std::vector<Component*> pendingStart_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

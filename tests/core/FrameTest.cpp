@@ -170,3 +170,48 @@ TEST(Search, FindObjectOfTypeSkipsInactiveAndDisabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame loop walks only types with hooks of their own; a registered type
+// must never lose an Update it has, even one it inherits from a middle base.
+struct Counts : Component {
+  int updates = 0, lates = 0;
+};
+struct UpdatesItself : Counts {
+  void Update() override { ++updates; }
+};
+struct InheritsUpdate : UpdatesItself {};
+struct LateOnly : Counts {
+  void LateUpdate() override { ++lates; }
+};
+struct NoHooks : Counts {
+  void Start() override { ++lates; }  // Start still runs
+};
+
+TEST(FrameLoop, RegisteredTypesKeepEveryHookTheyHave) {
+  auto& r = ComponentRegistry::Global();
+  r.Add<UpdatesItself>("Tests.UpdatesItself");
+  r.Add<InheritsUpdate>("Tests.InheritsUpdate");
+  r.Add<LateOnly>("Tests.LateOnly");
+  r.Add<NoHooks>("Tests.NoHooks");
+  TestWorld tw;
+  auto& o = tw->CreateObject("o");
+  auto& a = o.AddComponent<UpdatesItself>();
+  auto& b = o.AddComponent<InheritsUpdate>();
+  auto& c = o.AddComponent<LateOnly>();
+  auto& d = o.AddComponent<NoHooks>();
+  tw.Step(3);
+  EXPECT_EQ(a.updates, 3);
+  EXPECT_EQ(b.updates, 3);
+  EXPECT_EQ(c.lates, 3);
+  EXPECT_EQ(d.lates, 1);
+  ASSERT_NE(a.type(), nullptr);
+  EXPECT_TRUE(a.type()->updates);
+  EXPECT_TRUE(b.type()->updates);
+  EXPECT_FALSE(c.type()->updates);
+  EXPECT_TRUE(c.type()->lateUpdates);
+  EXPECT_FALSE(d.type()->updates || d.type()->lateUpdates);
+}
+
+}  // namespace
