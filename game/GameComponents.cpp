@@ -1,6 +1,7 @@
 #include "game/GameComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/DataAsset.h"
 #include "game/audio/BGMConfig.h"
 #include "game/audio/GameSounds.h"
 #include "game/audio/SoundManager.h"
@@ -11,6 +12,9 @@
 #include "game/player/PlayerComponents.h"
 #include "game/opponent/EnemyController.h"
 #include "game/opponent/EnemyControllerOld.h"
+#include "game/save/DataAssetSaveData.h"
+#include "game/save/PlayerStats.h"
+#include "game/save/PlayerStatsTracker.h"
 #include "game/ui/UIManager.h"
 
 namespace Zandrel {
@@ -26,6 +30,9 @@ void RegisterGameComponents() {
   r.Add<MyUtilities::BGMConfig>("BGMConfig");
   r.Add<EnemyController>("EnemyController");
   r.Add<EnemyControllerOld>("EnemyControllerOld");
+  r.Add<MyUtilities::DataAssetSaveData>("DataAssetSaveData");
+  r.Add<PlayerStatsTracker>("PlayerStatsTracker");
+  engine::DataAssetRegistry::Global().Add<PlayerStats>("Zandrel.PlayerStats");
   UIManager::RegisterButtons();
   RegisterGameSounds();
   RegisterPlayerComponents();

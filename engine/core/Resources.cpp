@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "engine/core/Paths.h"
 
@@ -96,6 +97,57 @@ std::vector<std::shared_ptr<DataAsset>> Resources::LoadAssets(const std::string&
   });
   for (auto& f : files) out.push_back(LoadAssetFile(f));
   return out;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+struct SharedAssets {
+  std::map<std::string, std::shared_ptr<DataAsset>> byFile;  // keyed by file: tests swap content folders
+  std::map<const DataAsset*, std::string> paths;
+};
+SharedAssets& Shared() {
+  static SharedAssets s;
+  return s;
+}
+}  // namespace
+
+std::shared_ptr<DataAsset> Resources::SharedAsset(const std::string& pathWithoutEnding) {
+  const auto file = Paths::ContentDir() / (pathWithoutEnding + ".asset");
+  auto& lib = Shared();
+  if (auto it = lib.byFile.find(file.string()); it != lib.byFile.end()) return it->second;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) throw ContentError("no asset file " + file.string());
+  auto asset = LoadAssetFile(file);
+  lib.byFile.emplace(file.string(), asset);
+  lib.paths[asset.get()] = pathWithoutEnding;
+  return asset;
+}
+
+std::string Resources::SharedAssetPath(const DataAsset* asset) {
+  auto& lib = Shared();
+  auto it = lib.paths.find(asset);
+  return it == lib.paths.end() ? std::string() : it->second;
+}
+
+void FieldTraits<std::shared_ptr<DataAsset>>::Read(const Json& j, std::shared_ptr<DataAsset>& a, FieldContext&) {
+  if (j.is_null()) {
+    a = nullptr;
+    return;
+  }
+  if (!j.is_string()) FieldFail("expected an asset path, got " + j.dump());
+  try {
+    a = Resources::SharedAsset(j.get<std::string>());
+  } catch (const ContentError& e) {
+    FieldFail(e.what());
+  }
+}
+
+Json FieldTraits<std::shared_ptr<DataAsset>>::Write(const std::shared_ptr<DataAsset>& a, FieldContext&) {
+  if (!a) return nullptr;
+  return Resources::SharedAssetPath(a.get());
 }
 
 }  // namespace engine

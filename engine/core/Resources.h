@@ -31,6 +31,20 @@ class Resources {
   }
 
   static bool NaturalLess(std::string_view a, std::string_view b);
+
+  // The asset content/PATH.asset, loaded once per file and then shared by
+  // every scene field that names it, so components see one another's
+  // changes to it. Throws ContentError when the file is missing or bad.
+  static std::shared_ptr<DataAsset> SharedAsset(const std::string& pathWithoutEnding);
+  // The path a shared asset was loaded by; empty for any other asset.
+  static std::string SharedAssetPath(const DataAsset* asset);
+};
+
+// Scene fields name a data asset by its path under content/, without ".asset".
+template <>
+struct FieldTraits<std::shared_ptr<DataAsset>> {
+  static void Read(const Json& j, std::shared_ptr<DataAsset>& a, FieldContext&);
+  static Json Write(const std::shared_ptr<DataAsset>& a, FieldContext&);
 };
 
 }  // namespace engine
