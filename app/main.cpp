@@ -4,11 +4,13 @@
 #include <iostream>
 #include <regex>
 
-#include "app/Modules.h"
+#include "app/RunOptions.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/core/World.h"
 #include "engine/platform/App.h"
+#include "game/Bootstrap.h"
 #include "game/GameTrace.h"
 #include "game/autoplay/MatchRunner.h"
 #include "prefsdb/tool/PrefsTool.h"
@@ -40,11 +42,8 @@ int RunMatch(const RunOptions& o) {
   c.frames = o.frames;
   c.seconds = o.seconds;
   c.screenshot = o.screenshot;
-  return Zandrel::MatchRunner::Run(c, [&o](engine::World& world, uint64_t seed, bool headless) {
-    RunOptions run = o;
-    run.seed = seed;
-    run.headless = headless;
-    InstallServices(world, run);
+  return Zandrel::MatchRunner::Run(c, [](engine::World& world, uint64_t seed, bool headless) {
+    Zandrel::Bootstrap(world, {.headless = headless, .seed = seed});
   });
 }
 
@@ -57,7 +56,7 @@ int Play(const RunOptions& o) {
   ao.vsync = o.vsync;
   ao.headless = o.headless;
   engine::App app(ao);
-  InstallServices(app.world(), o);
+  Zandrel::Bootstrap(app.world(), {.headless = o.headless, .seed = o.seed});
   app.world().LoadSceneNow(o.scene);
   if (o.playNow)
     if (auto* ui = Zandrel::UIManager::Instance()) ui->PlayNow();
@@ -114,7 +113,6 @@ int main(int argc, char** argv) {
 
   engine::Paths::SetDataDir(o.dataDir.empty() ? engine::App::DefaultDataDir() : std::filesystem::path(o.dataDir));
   if (prefs->parsed()) return RunPrefsTool(prefs->remaining(), std::cout, std::cerr);
-  RegisterComponents();
   try {
     return Play(o);
   } catch (const engine::ContentError& e) {

@@ -9,25 +9,13 @@
 #include <memory>
 
 #include "bench/match/BareMirror.h"
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioService.h"
-#include "engine/camera/CameraComponents.h"
-#include "engine/camera/CameraRig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/App.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/render/Renderer.h"
-#include "engine/services/Analytics.h"
-#include "engine/services/Haptics.h"
-#include "engine/tween/Tweens.h"
-#include "engine/widgets/WidgetComponents.h"
-#include "game/GameComponents.h"
+#include "game/Bootstrap.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/autoplay/FreshDataDir.h"
 #include "game/autoplay/MatchLog.h"
@@ -42,13 +30,6 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 void BM_AutoplayMatch(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
-  engine::RegisterPhysicsComponents();
-  engine::RegisterRenderComponents();
-  engine::RegisterWidgetComponents();
-  engine::RegisterAudioComponents();
-  engine::RegisterAnimComponents();
-  engine::RegisterCameraComponents();
-  Zandrel::RegisterGameComponents();
   const int levels = static_cast<int>(state.range(0));
   const uint64_t seed = 7;
 
@@ -61,14 +42,8 @@ void BM_AutoplayMatch(benchmark::State& state) {
     ao.headless = true;
     engine::App app(ao);
     engine::World& w = app.world();
-    w.random().Seed(seed);
-    w.AddService(std::make_unique<engine::PrefStore>());
-    auto& physics = w.AddService(std::make_unique<engine::PhysicsWorld>());
-    w.AddService(std::make_unique<engine::Tweens>(w));
-    w.AddService(engine::AudioService::Headless());
-    w.AddService(std::make_unique<engine::CameraRig>());
-    w.AddService(std::make_unique<engine::Haptics>(engine::Haptics::Backend::Null));
-    w.AddService(std::make_unique<engine::Analytics>(&w));
+    Zandrel::Bootstrap(w, {.headless = true, .seed = seed});
+    auto& physics = *w.GetService<engine::PhysicsWorld>();
     w.LoadSceneNow("game");
     Zandrel::UIManager::Instance()->PlayNow();
     app.input().SetSource(std::make_unique<Zandrel::AutoPlayer>(w, seed, Zandrel::AutoPlayer::Skill{}));

@@ -5,19 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioService.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/App.h"
-#include "engine/platform/demo/DemoPanel.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/widgets/WidgetComponents.h"
+#include "game/Bootstrap.h"
 
 int main(int argc, char** argv) {
   const double start = engine::App::MonotonicSeconds();
@@ -41,15 +34,9 @@ int main(int argc, char** argv) {
   if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2) return 2;
   engine::Log::SetConsoleEnabled(!quiet);
 
-  engine::RegisterRenderComponents();
-  engine::RegisterWidgetComponents();
-  engine::RegisterAudioComponents();
-  engine::RegisterDemoComponents();
-  engine::RegisterPhysicsComponents();
   try {
     engine::App app({.width = w, .height = h, .vsync = !noVsync, .headless = headless, .title = "Zandrel demo"});
-    app.world().AddService(std::make_unique<engine::PhysicsWorld>());
-    app.world().AddService(headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
+    Zandrel::Bootstrap(app.world(), {.headless = headless});
     app.world().LoadSceneNow(scene);
     if (steady)
       if (auto* o = app.world().FindByName("Confetti"))

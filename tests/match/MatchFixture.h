@@ -5,21 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioService.h"
 #include "engine/core/Paths.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/render/Renderer.h"
-#include "engine/services/Analytics.h"
-#include "engine/services/Haptics.h"
-#include "engine/tween/Tweens.h"
 #include "engine/widgets/Text.h"
-#include "engine/widgets/WidgetComponents.h"
-#include "game/GameComponents.h"
+#include "game/Bootstrap.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/ui/UIManager.h"
@@ -42,23 +33,14 @@ inline std::string GoalLevel(const std::string& name) {
 class MatchFixture {
  public:
   explicit MatchFixture(int templates = 1, bool start = true) {
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterWidgetComponents();
-    engine::RegisterAudioComponents();
-    Zandrel::RegisterGameComponents();
     engine::Paths::SetContentDir(content_.path());
     std::filesystem::create_directories(content_.path() / "Levels");
     for (int i = 1; i <= templates; ++i)
       std::ofstream(content_.path() / "Levels" / ("Level" + std::to_string(i) + ".json"))
           << GoalLevel("Level" + std::to_string(i));
     auto& w = tw_.world();
-    prefs = &w.AddService(std::make_unique<engine::PrefStore>());
-    w.AddService(std::make_unique<engine::PhysicsWorld>());
-    w.AddService(std::make_unique<engine::Tweens>(w));
-    w.AddService(std::make_unique<engine::Analytics>(&w));
-    w.AddService(std::make_unique<engine::Haptics>(engine::Haptics::Backend::Null));
-    w.AddService(engine::AudioService::Headless());
+    Zandrel::Bootstrap(w);
+    prefs = w.GetService<engine::PrefStore>();
     if (start) Start();
   }
   ~MatchFixture() { engine::Paths::SetContentDir(ZANDREL_CONTENT_DIR); }

@@ -6,12 +6,9 @@
 #include "engine/core/Paths.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/render/Renderer.h"
-#include "game/GameComponents.h"
+#include "game/Bootstrap.h"
 #include "game/autoplay/ThrowSolver.h"
 #include "tests/support/TestWorld.h"
 
@@ -34,7 +31,7 @@ struct Flight {
 
 Flight Fly(int levelNumber, const vec3& from, const vec3& velocity, std::vector<CourtBox>* boxes, vec3* goal) {
   testing_support::TestWorld tw;
-  auto& physics = tw->AddService(std::make_unique<PhysicsWorld>());
+  Bootstrap(tw.world());
   const Template level = SceneLoader::LoadTemplate(Paths::ContentDir() / "Levels" /
                                                    ("Level" + std::to_string(levelNumber) + ".json"));
   SceneObject& court = tw->Instantiate(level, vec3(0.f), quat(1, 0, 0, 0));
@@ -68,14 +65,10 @@ Flight Fly(int levelNumber, const vec3& from, const vec3& velocity, std::vector<
     if (!f.crossed) f.contacts = counter.contacts;
     last = p;
   }
-  (void)physics;
   return f;
 }
 
 TEST(ThrowSolver, ArcsItFindsComeDownThroughTheHoopOnEveryCourt) {
-  RegisterPhysicsComponents();
-  RegisterRenderComponents();
-  RegisterGameComponents();
   ThrowModel model;
   model.drag = 0.05f;
   // The hands at the start spots: the player's, then the opponent's.

@@ -9,27 +9,19 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorControllerLoader.h"
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioService.h"
 #include "engine/core/Paths.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
-#include "engine/services/Analytics.h"
-#include "engine/services/Haptics.h"
-#include "engine/tween/Tweens.h"
 #include "engine/widgets/Text.h"
-#include "engine/widgets/WidgetComponents.h"
-#include "game/GameComponents.h"
+#include "game/Bootstrap.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/EnemyController.h"
@@ -70,22 +62,12 @@ enum class Kind { Current, Earlier };
 class Court {
  public:
   explicit Court(Kind kind = Kind::Current) {
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterWidgetComponents();
-    engine::RegisterAudioComponents();
-    Zandrel::RegisterGameComponents();
     engine::Paths::SetContentDir(content_.path());
     std::filesystem::create_directories(content_.path() / "Levels");
     std::ofstream(content_.path() / "Levels" / "Level1.json") << Level();
     auto& w = tw_.world();
-    w.random().Seed(11);
-    w.AddService(std::make_unique<engine::PrefStore>());
-    physics = &w.AddService(std::make_unique<engine::PhysicsWorld>());
-    w.AddService(std::make_unique<engine::Tweens>(w));
-    w.AddService(std::make_unique<engine::Analytics>(&w));
-    w.AddService(std::make_unique<engine::Haptics>(engine::Haptics::Backend::Null));
-    w.AddService(engine::AudioService::Headless());
+    Zandrel::Bootstrap(w, {.seed = 11});
+    physics = w.GetService<engine::PhysicsWorld>();
 
     player = &w.CreateObject("Player");
     player->transform().SetPosition({-6, 0, 0});

@@ -2,17 +2,12 @@
 // player ball's vibration, and wall bursts turned to axis-aligned faces.
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioService.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
-#include "engine/services/Haptics.h"
-#include "game/GameComponents.h"
+#include "game/Bootstrap.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GameManager.h"
 #include "game/player/EnemyBallController.h"
@@ -28,12 +23,7 @@ namespace {
 // scene), the sound manager with its ball sound, and the match for vibrating.
 struct Court {
   Court() {
-    RegisterRenderComponents();  // copies of the burst
-    RegisterGameComponents();    // the clips
-    tw->AddService(std::make_unique<PrefStore>());
-    tw->AddService(std::make_unique<PhysicsWorld>());
-    tw->AddService(AudioService::Headless());
-    tw->AddService(std::make_unique<Haptics>(Haptics::Backend::Null));
+    Bootstrap(tw.world());
     SceneObject& sounds = tw->CreateObject("SoundManager");
     sm = &sounds.AddComponent<SoundManager>();
     SceneObject& src = tw->CreateObject("BallSound", &sounds.transform());

@@ -4,28 +4,15 @@
 // of play so nothing but the test throws. Saves go to a temporary folder.
 #include <memory>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioService.h"
-#include "engine/camera/CameraComponents.h"
-#include "engine/camera/CameraRig.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/App.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/services/Analytics.h"
-#include "engine/services/Haptics.h"
-#include "engine/tween/Tweens.h"
-#include "engine/widgets/WidgetComponents.h"
-#include "game/GameComponents.h"
+#include "game/Bootstrap.h"
 #include "game/match/GameManager.h"
 #include "game/player/PlayerController.h"
 #include "game/ui/UIManager.h"
@@ -33,38 +20,16 @@
 
 namespace player_testing {
 
-inline void RegisterEverything() {
-  engine::RegisterPhysicsComponents();
-  engine::RegisterRenderComponents();
-  engine::RegisterWidgetComponents();
-  engine::RegisterAudioComponents();
-  engine::RegisterAnimComponents();
-  engine::RegisterCameraComponents();
-  Zandrel::RegisterGameComponents();
-}
-
-// The services the program installs beside the app's own (input, widgets, renderer).
-inline void InstallGameServices(engine::World& w, bool headless) {
-  w.AddService(std::make_unique<engine::PrefStore>());
-  w.AddService(std::make_unique<engine::PhysicsWorld>());
-  w.AddService(std::make_unique<engine::Tweens>(w));
-  w.AddService(headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
-  w.AddService(std::make_unique<engine::CameraRig>());
-  w.AddService(std::make_unique<engine::Haptics>(engine::Haptics::Backend::Null));
-  w.AddService(std::make_unique<engine::Analytics>(&w));
-}
-
 class GameScene {
  public:
   GameScene() {
     engine::Log::SetConsoleEnabled(false);
     engine::Paths::SetDataDir(dir_.path());
-    RegisterEverything();
     app_ = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
     auto script = std::make_unique<engine::ScriptedInputSource>();
     script_ = script.get();
     app_->input().SetSource(std::move(script));
-    InstallGameServices(world(), true);
+    Zandrel::Bootstrap(world());
     world().LoadSceneNow("game");
     if (auto* enemy = world().FindByName("Enemy")) enemy->SetActive(false);
     Zandrel::UIManager::Instance()->PlayNow();

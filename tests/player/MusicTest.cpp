@@ -2,7 +2,7 @@
 // on playing silently, and the run-time music player is set up once.
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioService.h"
+#include "game/Bootstrap.h"
 #include "engine/audio/AudioSource.h"
 #include "game/audio/BGMConfig.h"
 #include "game/audio/EssentialMethods.h"
@@ -47,9 +47,8 @@ TEST(Music, EffectsOffStillPlaySilently) {
 // One test: the player's set-up flag lasts the whole run, as in the game.
 TEST(MusicPlayer, AddedAtRunTimeItSurvivesSceneLoadsAndIsSetUpOnce) {
   ASSERT_FALSE(MyUtilities::BGMConfig::isConfigured()) << "another test set the music player up first";
-  Zandrel::RegisterGameComponents();  // the clips
   testing_support::TestWorld tw;
-  tw->AddService(AudioService::Headless());
+  Zandrel::Bootstrap(tw.world());
   SceneObject& other = tw->CreateObject("SceneThing");
   const Ref<SceneObject> otherRef(&other);
 

@@ -7,12 +7,11 @@
 #include "engine/input/ScriptedInputSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/ConfigurableJoint.h"
-#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/Bootstrap.h"
 #include "game/player/EnemyRagdollConfig.h"
 #include "game/player/PlayerRagdollConfig.h"
-#include "game/player/RagdollComponents.h"
 #include "game/player/RagdollController.h"
 #include "tests/support/TestWorld.h"
 
@@ -31,10 +30,9 @@ float DegreesBetween(const quat& a, const quat& b) {
 class Rig : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterPhysicsComponents();
-    RegisterRagdollComponents();
-    physics = &tw->AddService(std::make_unique<PhysicsWorld>());
-    auto& input = tw->AddService(std::make_unique<Input>());
+    auto& input = tw->AddService(std::make_unique<Input>());  // as the app adds it, first
+    Bootstrap(tw.world());
+    physics = tw->GetService<PhysicsWorld>();
     auto source = std::make_unique<ScriptedInputSource>();
     keys = source.get();
     input.SetSource(std::move(source));

@@ -28,9 +28,8 @@ struct WindowGame {
   WindowGame() {
     Log::SetConsoleEnabled(false);
     Paths::SetDataDir(dir.path());
-    player_testing::RegisterEverything();
     app = std::make_unique<App>(AppOptions{.width = 540, .height = 960, .vsync = false, .title = "throw-test"});
-    player_testing::InstallGameServices(app->world(), true);
+    Bootstrap(app->world());
     app->world().LoadSceneNow("game");
     if (auto* enemy = app->world().FindByName("Enemy")) enemy->SetActive(false);
     UIManager::Instance()->PlayNow();

@@ -1,10 +1,13 @@
-#include "app/Modules.h"
+#include "game/Bootstrap.h"
+
+#include <memory>
 
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioService.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/camera/CameraRig.h"
+#include "engine/core/World.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/demo/DemoPanel.h"
@@ -18,6 +21,9 @@
 #include "game/demo/DemoComponents.h"
 #include "game/player/RagdollComponents.h"
 
+namespace Zandrel {
+
+namespace {
 void RegisterComponents() {
   engine::RegisterPhysicsComponents();
   engine::RegisterRenderComponents();
@@ -26,12 +32,14 @@ void RegisterComponents() {
   engine::RegisterAnimComponents();
   engine::RegisterCameraComponents();
   engine::RegisterDemoComponents();  // the widgets-demo scene
-  Zandrel::RegisterDemoComponents();
-  Zandrel::RegisterGameComponents();
-  Zandrel::RegisterRagdollComponents();
+  RegisterDemoComponents();
+  RegisterGameComponents();
+  RegisterRagdollComponents();
 }
+}  // namespace
 
-void InstallServices(engine::World& world, const RunOptions& options) {
+void Bootstrap(engine::World& world, const BootstrapOptions& options) {
+  RegisterComponents();
   world.random().Seed(options.seed);
   world.AddService(std::make_unique<engine::PrefStore>());
   world.AddService(std::make_unique<engine::PhysicsWorld>());
@@ -42,3 +50,5 @@ void InstallServices(engine::World& world, const RunOptions& options) {
                                                                       : engine::Haptics::Backend::Sdl));
   world.AddService(std::make_unique<engine::Analytics>(&world));
 }
+
+}  // namespace Zandrel

@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "engine/audio/AudioComponents.h"
-#include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInputSource.h"
-#include "engine/physics/PhysicsComponents.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/App.h"
-#include "engine/platform/demo/DemoPanel.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Text.h"
-#include "engine/widgets/WidgetComponents.h"
+#include "game/Bootstrap.h"
 
 namespace {
 
@@ -26,15 +20,9 @@ using namespace engine;
 // bouncing inside the court with its trail, the space key rains confetti,
 // and a tap on the panel's button changes both labels.
 TEST(WidgetsDemo, BallBouncesKeyBurstsAndTheButtonChangesTheLabels) {
-  RegisterRenderComponents();
-  RegisterWidgetComponents();
-  RegisterAudioComponents();
-  RegisterPhysicsComponents();
-  RegisterDemoComponents();
   LogCapture log;
   App app({.headless = true});
-  app.world().AddService(std::make_unique<PhysicsWorld>());
-  app.world().AddService(AudioService::Headless());
+  Zandrel::Bootstrap(app.world());
   auto script = std::make_unique<ScriptedInputSource>();
   ScriptedInputSource& input = *script;
   app.input().SetSource(std::move(script));
