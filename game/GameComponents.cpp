@@ -15,6 +15,9 @@
 #include "game/save/DataAssetSaveData.h"
 #include "game/save/PlayerStats.h"
 #include "game/save/PlayerStatsTracker.h"
+#include "game/store/StoreManager.h"
+#include "game/store/StoreManagerUpdated.h"
+#include "game/store/StorePictures.h"
 #include "game/ui/UIManager.h"
 
 namespace Zandrel {
@@ -33,6 +36,11 @@ void RegisterGameComponents() {
   r.Add<MyUtilities::DataAssetSaveData>("DataAssetSaveData");
   r.Add<PlayerStatsTracker>("PlayerStatsTracker");
   engine::DataAssetRegistry::Global().Add<PlayerStats>("Zandrel.PlayerStats");
+  r.Add<StoreManager>("StoreManager");
+  r.Add<StoreManagerUpdated>("StoreManagerUpdated");
+  r.Add<StorePictures>("StorePictures");
+  StoreManager::RegisterButtons();
+  StoreManagerUpdated::RegisterButtons();
   UIManager::RegisterButtons();
   RegisterGameSounds();
   RegisterPlayerComponents();

@@ -184,11 +184,30 @@ MeshHandle Primitives::Quad() {
   return m;
 }
 
+MeshHandle Primitives::TwoToneBox() {
+  const MeshHandle box = Box();
+  auto m = std::make_shared<Mesh>("TwoToneBox");
+  m->SetVertices(box->vertices());
+  m->SetNormals(box->normals());
+  if (!box->uvs().empty()) m->SetUVs(box->uvs());
+  std::vector<int> ends, sides;
+  const auto& tri = box->triangles(0);
+  for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+    auto& to = std::abs(box->normals()[tri[i]].y) > 0.5f ? ends : sides;
+    to.insert(to.end(), {tri[i], tri[i + 1], tri[i + 2]});
+  }
+  m->SetSubMeshCount(2);
+  m->SetTriangles(std::move(ends), 0);
+  m->SetTriangles(std::move(sides), 1);
+  return m;
+}
+
 MeshHandle Primitives::Shared(std::string_view name) {
   static std::map<std::string, MeshHandle, std::less<>> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   MeshHandle m;
   if (name == "Box") m = Box();
+  else if (name == "TwoToneBox") m = TwoToneBox();
   else if (name == "Sphere") m = Sphere();
   else if (name == "Capsule") m = Capsule();
   else if (name == "Cylinder") m = Cylinder();

@@ -13,6 +13,9 @@ namespace engine {
 class Primitives {
  public:
   static MeshHandle Box();
+  // A box whose top and bottom are sub-mesh 0 and its four sides sub-mesh 1,
+  // so a body can wear a shirt as its second material.
+  static MeshHandle TwoToneBox();
   static MeshHandle Sphere(int segments = 16, int rings = 10);
   static MeshHandle Capsule(int segments = 16, int capRings = 4);
   static MeshHandle Cylinder(int segments = 16);

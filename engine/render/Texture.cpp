@@ -79,8 +79,20 @@ std::shared_ptr<Texture> LoadPng(const std::string& name) {
 
 }  // namespace
 
-std::shared_ptr<Texture> Texture::Find(std::string_view nameView) {
+namespace {
+std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache() {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
+  return cache;
+}
+}  // namespace
+
+void Texture::Register(std::shared_ptr<Texture> texture) {
+  const std::string name = texture->name();
+  Cache()[name] = std::move(texture);
+}
+
+std::shared_ptr<Texture> Texture::Find(std::string_view nameView) {
+  auto& cache = Cache();
   if (auto it = cache.find(nameView); it != cache.end()) return it->second;
   const std::string name(nameView);
   std::shared_ptr<Texture> t;

@@ -26,6 +26,9 @@ class Texture {
   // path such as "pictures/coin" (a PNG). One shared instance per name; null
   // (with an error in the log) when the name finds nothing.
   static std::shared_ptr<Texture> Find(std::string_view name);
+  // Makes a picture drawn while running findable by its name (replacing
+  // any picture of that name).
+  static void Register(std::shared_ptr<Texture> texture);
 
  private:
   std::string name_;

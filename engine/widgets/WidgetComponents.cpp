@@ -6,6 +6,7 @@
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Image.h"
+#include "engine/widgets/RowLayout.h"
 #include "engine/widgets/RectTransform.h"
 #include "engine/widgets/Text.h"
 
@@ -16,6 +17,7 @@ void RegisterWidgetComponents() {
   r.Add<Canvas>("Canvas");
   r.Add<RectTransform>("RectTransform");
   r.Add<Image>("Image");
+  r.Add<RowLayout>("RowLayout");
   r.Add<Text>("Text");
   r.Add<Button>("Button");
   r.Add<BoxCollider2D>("BoxCollider2D");
