@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/widgets/Text.h"
+#include "game/GameTrace.h"
 #include "game/match/GameManager.h"
 #include "game/ui/UIManager.h"
 
@@ -46,6 +47,7 @@ void StoreCoins::ShowInsuffCoinPanel(engine::Component& owner) {
   engine::SceneObject* panel = FindPanel(owner.world());
   if (!panel) throw engine::ContentError("the scene has no InsuffCoinsPanel for the stores");
   panel->SetActive(true);
+  GameTrace::Event(owner.world(), "store: not enough coins");
   owner.StartRoutine(HideAfter(panel, 2.0));
 }
 
@@ -54,6 +56,7 @@ void StoreCoins::CoinsDecrement(engine::Component& owner, int price) {
   const int before = gm->playerCoins;
   gm->playerCoins = before - price;
   gm->CoinsNegativeCheck();
+  GameTrace::Event(owner.world(), "store: bought for " + std::to_string(price) + ", coins " + std::to_string(gm->playerCoins));
   if (auto* prefs = owner.world().GetService<engine::PrefStore>()) prefs->SetInt("playerCoins", gm->playerCoins);
   if (UIManager* ui = UIManager::Instance(); ui && ui->playerCurrCoinsText)
     owner.StartRoutine(TextCounter(ui->playerCurrCoinsText, before, gm->playerCoins, 1.f));
