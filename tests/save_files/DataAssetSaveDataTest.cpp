@@ -82,6 +82,18 @@ TEST_F(SaverFixture, FirstRunClearsAndSecondRunReadsBack) {
   EXPECT_EQ(tw.log().CountAt(engine::LogLevel::Warning), 1);
 }
 
+TEST_F(SaverFixture, AnEmptyListTouchesNoFileAndLogsNothing) {
+  WriteBytes(File(0), MyUtilities::WriteNrbfString("{}"));
+  for (int run = 0; run < 2; ++run) {
+    GameRun r(tw, {});
+    r.End();
+  }
+  EXPECT_EQ(tw.log().CountAt(engine::LogLevel::Warning), 0);
+  EXPECT_EQ(ReadBytes(File(0)), MyUtilities::WriteNrbfString("{}"));
+  EXPECT_FALSE(fs::exists(File(1)));
+  EXPECT_EQ(prefs->GetInt("newGame", 1), 0);
+}
+
 TEST_F(SaverFixture, PositionsNameTheFilesAndPartialTextsChangeOnlyTheirFields) {
   prefs->SetInt("newGame", 0);
   WriteBytes(File(0), MyUtilities::WriteNrbfString(R"({"levelsPlayed":5,"levelsWon":4})"));
