@@ -15,6 +15,7 @@ struct Time {
   double fixedTime = 0;          // scaled time simulated by fixed steps
   long frameCount = 0;
   bool inFixedStep = false;
+  int fixedStepsLeft = 0;        // in this frame, counting the step under way
 
   // The game's one way of changing speed: the fixed step follows the scale.
   void SetTimeScale(double scale) {

@@ -54,6 +54,9 @@ void World::Frame(double realDt) {
   // 4. Fixed steps due on the scaled clock; a long frame runs at most 8.
   fixedAccumulator_ += time_.deltaTime;
   int ticks = 0;
+  const int due = time_.fixedDeltaTime > 0
+                      ? std::min(8, static_cast<int>(fixedAccumulator_ / (time_.fixedDeltaTime * (1 - 1e-9))))
+                      : 0;
   while (time_.fixedDeltaTime > 0 && fixedAccumulator_ >= time_.fixedDeltaTime * (1 - 1e-9)) {
     if (ticks == 8) {
       fixedAccumulator_ = 0;
@@ -63,6 +66,7 @@ void World::Frame(double realDt) {
     fixedAccumulator_ -= dt;
     time_.fixedTime += dt;
     time_.inFixedStep = true;
+    time_.fixedStepsLeft = std::max(1, due - ticks);
     for (auto& [id, s] : services_) s->FixedStep(*this, dt);
     time_.inFixedStep = false;
     ++ticks;

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/bullet/BulletScene.h"
 
 namespace engine {
 
+using physics_detail::BodyRecord;
 using physics_detail::BulletScene;
 using physics_detail::CollisionProxy;
 using physics_detail::ToBt;
@@ -67,10 +69,10 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
 PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<BulletScene>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::FixedStep(World&, double dt) {
+void PhysicsWorld::FixedStep(World& world, double dt) {
   BulletScene& s = *scene_;
   s.joints().ConnectWaiting();
-  s.SyncTransforms(true);
+  s.SyncTransforms(true, world.time().fixedStepsLeft, dt);
   s.joints().BeforeStep();
   s.NoteVelocities();
   // Exactly one internal step of dt; no interpolation of motion states.
@@ -94,6 +96,16 @@ void PhysicsWorld::SetGravity(const vec3& g) {
 }
 
 void PhysicsWorld::SyncTransforms() { scene_->SyncTransforms(false); }
+
+void PhysicsWorld::IgnoreCollision(const SceneObject& a, const SceneObject& b, bool ignore) {
+  BodyRecord* ra = scene_->RecordOf(a);
+  BodyRecord* rb = scene_->RecordOf(b);
+  if (ra && rb && ra != rb) scene_->Ignore(*ra, *rb, ignore);
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+  scene_->SetLayerCollision(layerA, layerB, collide);
+}
 
 bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
                            LayerMask mask) const {

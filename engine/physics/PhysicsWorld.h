@@ -48,6 +48,7 @@
 namespace engine {
 
 class Collider;
+class SceneObject;
 class ConfigurableJoint;
 class Rigidbody;
 namespace physics_detail {
@@ -74,6 +75,12 @@ class PhysicsWorld final : public Service {
   // p1: each written once into results, at most capacity; returns the count.
   int OverlapCapsule(const vec3& p0, const vec3& p1, float radius, Collider** results, int capacity,
                      LayerMask mask = LayerMask()) const;
+
+  // Keeps the bodies of two objects from touching (a thrown ball and its
+  // thrower, until it is clear of the body), or lets them touch again.
+  void IgnoreCollision(const SceneObject& a, const SceneObject& b, bool ignore = true);
+  // Whether objects on these two layers touch at all (all do by default).
+  void SetLayerCollision(int layerA, int layerB, bool collide);
 
   // Hands transforms written since the last step to physics now, for a query
   // that must see them before the next step.

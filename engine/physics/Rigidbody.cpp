@@ -151,6 +151,12 @@ void Rigidbody::MovePosition(const vec3& p) {
   }
   record_->hasMovePosition = true;
   record_->movePosition = p;
+  record_->movePushSpeed = -1;
+}
+
+void Rigidbody::MovePosition(const vec3& p, float pushSpeed) {
+  MovePosition(p);
+  if (record_) record_->movePushSpeed = std::max(0.f, pushSpeed);
 }
 
 void Rigidbody::MoveRotation(const quat& q) {

@@ -66,6 +66,12 @@ class Rigidbody final : public Component {
   // Physics moves: a kinematic body travels to the target during the next
   // step (pushing what it meets); a dynamic body is placed there before it.
   void MovePosition(const vec3& position);
+  // A kinematic move that pushes at most `pushSpeed`: what the body meets
+  // sees it moving no faster, however short the step that carries the move
+  // (a frame's walk taken in one slow-motion step would hand over hundreds
+  // of units a second). Moves of either form are spread over the steps the
+  // next frame runs.
+  void MovePosition(const vec3& position, float pushSpeed);
   void MoveRotation(const quat& rotation);
 
   // Sleeping bodies are not simulated until something touches or wakes them.

@@ -135,6 +135,7 @@ void AutoPlayer::BeginGesture(double realTime, std::vector<InputEvent>& out) {
   const vec2 ball = ToScreen(gm->playerBall->transform().position());
   g.screen = glm::clamp(ball, vec2(8.f), vec2(camera_->pixelWidth() - 8, camera_->pixelHeight() - 8));
   g.downWorld = ToWorld(g.screen);
+  g.camera = camera_->transform().position();
   out.push_back(Pointer(InputEvent::Kind::PointerDown, g.screen));
   gesture_ = g;
   LookAtCourt();
@@ -152,7 +153,7 @@ void AutoPlayer::ContinueGesture(double realTime, std::vector<InputEvent>& out) 
     vec3 side(-drag.y, drag.x, 0);
     if (glm::length(side) > 1e-4f) side = glm::normalize(side);
     const vec3 point = g.downWorld + drag * Ease(t) + side * (g.wobble * std::sin(3.14159265f * t));
-    const vec2 s = ToScreen(point);
+    const vec2 s = ToScreen(point + camera_->transform().position() - g.camera);
     if (s != g.screen) {
       g.screen = s;
       out.push_back(Pointer(InputEvent::Kind::PointerMove, s));

@@ -47,6 +47,7 @@ class AutoPlayer : public engine::InputSource {
     int holdFrames = 0;
     engine::vec2 screen{0.f};      // where the finger is
     engine::vec3 downWorld{0.f};   // the touch-down point on z = 0
+    engine::vec3 camera{0.f};      // where the camera was then: the game reads the drag from there
     bool atOpponent = false;
     float apexPick = 0;            // which of the arcs that reach, 0..1
     float angleError = 0, powerError = 0;

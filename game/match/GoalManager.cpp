@@ -48,9 +48,14 @@ void GoalManager::OnTriggerEnter(Collider& other) {
 }
 
 void GoalManager::OnTriggerExit(Collider& other) {
+  if (!gameManager) return;
   // A ball snatched into a hand while inside leaves with its collider off:
-  // that is no passage through the goal.
-  if (!gameManager || !other.isActiveAndEnabled()) return;
+  // that is no passage through the goal, and its count is over with it.
+  if (!other.isActiveAndEnabled()) {
+    if (other.gameObject().CompareTag("PlayerBall")) playerGoalChances = 0;
+    if (other.gameObject().CompareTag("EnemyBall")) enemyGoalChances = 0;
+    return;
+  }
   const vec3 v = VelocityOf(other);
   if (other.gameObject().CompareTag("PlayerBall")) {
     playerGoalChances += FallPoints(v);

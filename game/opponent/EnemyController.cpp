@@ -1,5 +1,6 @@
 #include "game/opponent/EnemyController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,21 +23,16 @@
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/ArgumentOutOfRange.h"
-#include "game/player/WalkCapsule.h"
+#include "game/character/BallSettle.h"
+#include "game/character/CharacterWalk.h"
+#include "game/character/HitStrength.h"
 #include "game/ui/UIManager.h"
 
 using namespace engine;
 
 namespace Zandrel {
 
-EnemyController::EnemyController()
-    : GripTrigger(Animator::StringToHash("Grip")),
-      IdleTrigger(Animator::StringToHash("Idle")),
-      HitTrigger(Animator::StringToHash("Hit")),
-      HeavyHitTrigger(Animator::StringToHash("HeavyHit")),
-      FallTrigger(Animator::StringToHash("Fall")),
-      GroundTrigger(Animator::StringToHash("Ground")),
-      isKinematicBool(Animator::StringToHash("IsKinematic")) {}
+EnemyController::EnemyController() : isKinematicBool(Animator::StringToHash("IsKinematic")) {}
 
 void EnemyController::Fields(FieldVisitor& v) {
   v("ball", ball);
@@ -84,6 +80,12 @@ void EnemyController::Start() {
   if (caps.size() < kIdentities || names.size() < kIdentities || materials.size() < kIdentities)
     throw ContentError(where + "caps, names and materials need " + std::to_string(kIdentities) +
                        " entries each (one per identity)");
+  handOffset_ = ballHoldPos->transform().position() - transform().position();
+  if (ballCollider) {
+    const vec3 sc = glm::abs(ball->transform().lossyScale());
+    ballRadius_ = ballCollider->radius() * std::max({sc.x, sc.y, sc.z});
+  }
+  probe_ = Zandrel::GroundProbe{yOffset, groundDistance, groundLayer, Zandrel::GroundProbe::Style::Opponent};
   SetEnemy(world().random().Range(0, kIdentities));
 }
 
@@ -95,6 +97,7 @@ void EnemyController::Update() {
   if (rb->useGravity() == isBallInHand) rb->SetUseGravity(!isBallInHand);
   animator->SetBool(isKinematicBool, isBallInHand);
   GroundProbe();
+  ownBall_.Update(*capsuleCollider, ballRb->velocity());
 
   const vec3 b = ball->transform().position();
   const vec3 lookAt(b.x, b.y, lookAtZOffset);
@@ -112,21 +115,14 @@ void EnemyController::GroundProbe() {
     isFalling = false;
     return;
   }
-  const vec3 origin = transform().position() + vec3(0, yOffset, 0);
-  isGrounded = physics && physics->Raycast(origin, vec3(0, -1, 0), groundDistance, groundLayer);
-  if (isGrounded && isFalling) {
-    isFalling = false;
-    animator->SetTrigger(GroundTrigger);
-  } else if (!isGrounded && !isFalling) {
-    animator->SetTrigger(FallTrigger);
-    isFalling = true;
-  }
+  isGrounded = physics && probe_.Run(*physics, transform().position(), isFalling, *animator, triggers_);
 }
 
 void EnemyController::MoveNearBall() {
-  animator->SetTrigger(GripTrigger);
+  animator->SetTrigger(triggers_.grip);
   ballRb->SetKinematic(true);
   const vec3 p = ball->transform().position();
+  ownBall_.End();
   if (ballCollider) ballCollider->SetEnabled(false);
   if (ballTrail) ballTrail->SetEnabled(false);
   ball->transform().SetParent(&ballHoldPos->transform(), true);
@@ -134,30 +130,22 @@ void EnemyController::MoveNearBall() {
   rb->SetVelocity(vec3(0.f));
   rb->SetAngularVelocity(vec3(0.f));
   rb->Sleep();
-  StartRoutine(DoMove(p, 1.f, [this] { StartRoutine(WaitForBallHiting()); }));
-}
-
-Routine EnemyController::DoMove(vec3 targetPos, float duration, std::function<void()> onComplete) {
-  const double start = world().time().realtimeSinceStartup;
-  Collider* results[4] = {};  // one buffer for the whole walk
-  while (world().time().realtimeSinceStartup - start <= duration) {
-    const WalkCapsule c = WalkCapsule::Build(transform(), *capsuleCollider, yLocalOffset1, yLocalOffset2);
-    if (physics && physics->OverlapCapsule(c.lower, c.upper, c.radius, results, 4, groundLayer) > 0) {
-      Log::Info("Hit Wall");
-      break;
-    }
-    const vec3 p = rb->position();
-    const double e = world().time().realtimeSinceStartup - start;
-    rb->MovePosition(p + (targetPos - p) * static_cast<float>(e / duration));
-    co_await NextFrame{};
-  }
-  if (onComplete) onComplete();
+  // Where the ball lay, standing on the floor and clear of the walls.
+  const vec3 spot = physics ? CharacterWalk::StandingSpot(*physics, groundLayer, p, capsuleCollider->radius(),
+                                                          handOffset_, ballRadius_)
+                            : p;
+  const CharacterWalk::Body body{rb, capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2};
+  CharacterWalk::Rules rules;
+  rules.logBlocked = true;
+  rules.land = true;
+  StartRoutine(CharacterWalk::Run(*this, body, spot, 1.f, rules, [this] { StartRoutine(WaitForBallHiting()); }));
 }
 
 Routine EnemyController::WaitForBallHiting() {
   co_await WaitSeconds{world().random().Range(0.5f, 3.f)};
   if (!BallInHand()) co_return;  // a stun took it; the stun makes us ready again
   ReleaseBall();
+  if (physics) ownBall_.Begin(*physics, gameObject(), *ball);
   if (isReady) {
     // An earlier cycle's ready wait got there first: drop the ball, no throw.
     isReady = false;
@@ -197,22 +185,12 @@ void EnemyController::ReleaseBall() {
   ball->transform().SetParent(ballDefaultParent ? &ballDefaultParent->transform() : nullptr, true);
   ballRb->SetKinematic(false);
   if (ballCollider) ballCollider->SetEnabled(true);
-  if (!isOnHit) animator->SetTrigger(IdleTrigger);
+  if (!isOnHit) animator->SetTrigger(triggers_.idle);
 }
 
 Routine EnemyController::WaitToSetReady() {
-  co_await WaitSeconds{2};
-  const double t0 = world().time().time;
-  const float longest = GetSuccessProbability(40) ? world().random().Range(2.f, 3.f) : world().random().Range(4.f, 8.f);
-  for (;;) {
-    const float settled = world().random().Range(0.1f, 1.f);
-    if (glm::length(ballRb->velocity()) > settled && world().time().time - t0 < longest) {
-      co_await NextFrame{};
-      continue;
-    }
-    isReady = true;
-    co_return;
-  }
+  co_await BallSettle::Run(*this, *ballRb, BallSettle::Waits{}, [this](int c) { return GetSuccessProbability(c); },
+                           isReady);
 }
 
 bool EnemyController::SuccessDraw(int chancePercentage, Random& shared) {
@@ -231,17 +209,12 @@ void EnemyController::OnCollisionEnter(const Collision& collision) {
   if (!collision.rigidbody) return;
   // The strike's speed: inside the report the ball's own velocity is already the rebound.
   const float speed = glm::length(collision.relativeVelocity);
-  if (speed < 10) return;
-  float stun;
-  if (speed <= 20) {
-    animator->SetTrigger(HitTrigger);
-    stun = world().random().Range(2.f, 4.f);
-  } else {
-    animator->SetTrigger(HeavyHitTrigger);
-    stun = world().random().Range(5.f, 8.f);
-  }
+  const HitStrength strength = HitRules::Standard().Classify(speed);
+  if (strength == HitStrength::None) return;
+  animator->SetTrigger(strength == HitStrength::Heavy ? triggers_.heavyHit : triggers_.hit);
+  const float stun = HitRules::StunSeconds(strength, world().random());
   lastHitSpeed_ = speed;
-  GameTrace::Event(world(), std::string("enemy hit ") + (speed <= 20 ? "light" : "heavy"));
+  GameTrace::Event(world(), std::string("enemy hit ") + (strength == HitStrength::Light ? "light" : "heavy"));
   StartRoutine(WaitAfterGettingHit(stun));
 }
 
@@ -254,7 +227,7 @@ Routine EnemyController::WaitAfterGettingHit(float resetTime) {
   co_await WaitSeconds{resetTime};
   isOnHit = false;
   if (stunnedEffect) stunnedEffect->Stop();
-  animator->SetTrigger(IdleTrigger);
+  animator->SetTrigger(triggers_.idle);
   co_await WaitSeconds{world().random().Range(2.f, 4.f)};
   isReady = true;
 }

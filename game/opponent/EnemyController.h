@@ -16,6 +16,9 @@
 #include "engine/core/Fields.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Material.h"
+#include "game/character/CharacterTriggers.h"
+#include "game/character/GroundProbe.h"
+#include "game/character/OwnBallFilter.h"
 
 namespace engine {
 class Animator;
@@ -98,7 +101,6 @@ class EnemyController : public engine::Component {
   void GroundProbe();
   void MoveNearBall();
   void ReleaseBall();
-  engine::Routine DoMove(engine::vec3 targetPos, float duration, std::function<void()> onComplete);
   engine::Routine WaitForBallHiting();
   engine::Routine WaitToSetReady();
   engine::Routine WaitAfterGettingHit(float resetTime);
@@ -115,14 +117,12 @@ class EnemyController : public engine::Component {
   engine::PhysicsWorld* physics = nullptr;
   float lastHitSpeed_ = 0;
 
-  const int GripTrigger;
-  const int IdleTrigger;
-  const int HitTrigger;
-  const int HeavyHitTrigger;
-  const int FallTrigger;
-  const int GroundTrigger;
+  engine::vec3 handOffset_{0.f};  // the hold point from the feet
+  float ballRadius_ = 0.35f;
+  Zandrel::GroundProbe probe_;
+  OwnBallFilter ownBall_;
+  const CharacterTriggers triggers_;
   const int isKinematicBool;
-
 };
 
 }  // namespace Zandrel

@@ -10,20 +10,15 @@
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/EnemyController.h"
-#include "game/player/WalkCapsule.h"
+#include "game/character/BallSettle.h"
+#include "game/character/CharacterWalk.h"
+#include "game/character/HitStrength.h"
 
 using namespace engine;
 
 namespace Zandrel {
 
-EnemyControllerOld::EnemyControllerOld()
-    : GripTrigger(Animator::StringToHash("Grip")),
-      IdleTrigger(Animator::StringToHash("Idle")),
-      HitTrigger(Animator::StringToHash("Hit")),
-      HeavyHitTrigger(Animator::StringToHash("HeavyHit")),
-      FallTrigger(Animator::StringToHash("Fall")),
-      GroundTrigger(Animator::StringToHash("Ground")),
-      FallingState(Animator::StringToHash("Falling")) {}
+EnemyControllerOld::EnemyControllerOld() = default;
 
 void EnemyControllerOld::Fields(FieldVisitor& v) {
   v("ball", ball);
@@ -58,6 +53,8 @@ void EnemyControllerOld::Start() {
   gameManager = GameManager::Instance();
   ballTrail = ball->GetComponent<TrailRenderer>();
   physics = world().GetService<PhysicsWorld>();
+  probe_ = Zandrel::GroundProbe{yOffset, groundDistance, groundLayer, Zandrel::GroundProbe::Style::Earlier,
+                       Animator::StringToHash("Falling")};
 }
 
 void EnemyControllerOld::Update() {
@@ -74,51 +71,25 @@ void EnemyControllerOld::GroundProbe() {
     isFalling = false;
     return;
   }
-  const vec3 origin = transform().position() + vec3(0, yOffset, 0);
-  isGrounded = physics && physics->Raycast(origin, vec3(0, -1, 0), groundDistance, groundLayer);
-  if (isGrounded) {
-    animator->ResetTrigger(GroundTrigger);
-    if (isFalling) {
-      animator->ResetTrigger(FallTrigger);
-      animator->SetTrigger(GroundTrigger);
-      isFalling = false;
-    } else if (animator->IsInState(FallingState)) {
-      animator->SetTrigger(GroundTrigger);
-    }
-  } else if (!isFalling) {
-    animator->SetTrigger(FallTrigger);
-    isFalling = true;
-  }
+  isGrounded = physics && probe_.Run(*physics, transform().position(), isFalling, *animator, triggers_);
 }
 
 void EnemyControllerOld::MoveNearBall() {
   ballRb->SetKinematic(true);
   rb->SetUseGravity(false);
   rb->SetVelocity(vec3(0.f));
-  animator->SetTrigger(GripTrigger);
+  animator->SetTrigger(triggers_.grip);
   if (ballTrail) ballTrail->SetEnabled(false);
   isBallInHand = true;
   ball->transform().SetParent(&ballHoldPos->transform(), true);
   ball->transform().SetLocalPosition(vec3(0.f));
   // Physics takes the hand's pose at its next step: the body still reports where the ball lay.
   const vec3 p = ballRb->position();
-  StartRoutine(DoMove(p, 1.f, [this] { StartRoutine(WaitForBallHiting()); }));
-}
-
-Routine EnemyControllerOld::DoMove(vec3 targetPos, float duration, std::function<void()> onComplete) {
-  const double start = world().time().time;
-  Collider* results[4] = {};
-  while (world().time().time - start <= duration) {
-    const WalkCapsule c = WalkCapsule::Build(transform(), *capsuleCollider, yLocalOffset1, yLocalOffset2);
-    const bool blocked = physics && physics->OverlapCapsule(c.lower, c.upper, c.radius, results, 4, groundLayer) > 0;
-    if (!blocked) {
-      const vec3 p = rb->position();
-      const double e = world().time().time - start;
-      rb->MovePosition(p + (targetPos - p) * static_cast<float>(e / duration));
-    }
-    co_await NextFrame{};
-  }
-  if (onComplete) onComplete();
+  const CharacterWalk::Body body{rb, capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2};
+  CharacterWalk::Rules rules;
+  rules.realClock = false;
+  rules.stopWhenBlocked = false;
+  StartRoutine(CharacterWalk::Run(*this, body, p, 1.f, rules, [this] { StartRoutine(WaitForBallHiting()); }));
 }
 
 Routine EnemyControllerOld::WaitForBallHiting() {
@@ -127,7 +98,7 @@ Routine EnemyControllerOld::WaitForBallHiting() {
   ReleaseBall();
   const auto [target, factor] = GetTargetPos();
   ballRb->AddImpulse(EnemyController::AimImpulse(target, ball->transform().position(), factor, maxDrag, hitPower));
-  animator->SetTrigger(IdleTrigger);
+  animator->SetTrigger(triggers_.idle);
   StartRoutine(WaitToSetReady());
 }
 
@@ -148,18 +119,8 @@ void EnemyControllerOld::ReleaseBall() {
 }
 
 Routine EnemyControllerOld::WaitToSetReady() {
-  co_await WaitSeconds{2};
-  const double t0 = world().time().time;
-  const float longest = GetSuccessProbability(40) ? world().random().Range(2.f, 3.f) : world().random().Range(4.f, 8.f);
-  for (;;) {
-    const float settled = world().random().Range(0.1f, 1.f);
-    if (glm::length(ballRb->velocity()) > settled && world().time().time - t0 < longest) {
-      co_await NextFrame{};
-      continue;
-    }
-    isReady = true;
-    co_return;
-  }
+  co_await BallSettle::Run(*this, *ballRb, BallSettle::Waits{}, [this](int c) { return GetSuccessProbability(c); },
+                           isReady);
 }
 
 bool EnemyControllerOld::GetSuccessProbability(int chancePercentage) {
@@ -171,15 +132,10 @@ void EnemyControllerOld::OnCollisionEnter(const Collision& collision) {
   if (!collision.rigidbody) return;
   // The strike's speed: inside the report the ball's own velocity is already the rebound.
   const float speed = glm::length(collision.relativeVelocity);
-  if (!(speed > 5)) return;
-  float stun;
-  if (speed < 15) {
-    animator->SetTrigger(HitTrigger);
-    stun = world().random().Range(2.f, 4.f);
-  } else {
-    animator->SetTrigger(HeavyHitTrigger);
-    stun = world().random().Range(5.f, 8.f);
-  }
+  const HitStrength strength = HitRules::Earlier().Classify(speed);
+  if (strength == HitStrength::None) return;
+  animator->SetTrigger(strength == HitStrength::Heavy ? triggers_.heavyHit : triggers_.hit);
+  const float stun = HitRules::StunSeconds(strength, world().random());
   StartRoutine(WaitAfterGettingHit(stun));
 }
 
@@ -187,9 +143,9 @@ Routine EnemyControllerOld::WaitAfterGettingHit(float resetTime) {
   isOnHit = true;
   isReady = false;
   ReleaseBall();  // even when the ball is not in the hand
-  animator->ResetTrigger(FallTrigger);
-  animator->ResetTrigger(GroundTrigger);
-  animator->ResetTrigger(GripTrigger);
+  animator->ResetTrigger(triggers_.fall);
+  animator->ResetTrigger(triggers_.ground);
+  animator->ResetTrigger(triggers_.grip);
   co_await WaitSeconds{resetTime};
   isOnHit = false;
   co_await WaitSeconds{world().random().Range(2.f, 4.f)};

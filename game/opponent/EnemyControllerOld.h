@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/physics/LayerMask.h"
+#include "game/character/CharacterTriggers.h"
+#include "game/character/GroundProbe.h"
 
 namespace engine {
 class Animator;
@@ -57,7 +59,6 @@ class EnemyControllerOld : public engine::Component {
   void GroundProbe();
   void MoveNearBall();
   void ReleaseBall();
-  engine::Routine DoMove(engine::vec3 targetPos, float duration, std::function<void()> onComplete);
   engine::Routine WaitForBallHiting();
   engine::Routine WaitToSetReady();
   engine::Routine WaitAfterGettingHit(float resetTime);
@@ -71,13 +72,8 @@ class EnemyControllerOld : public engine::Component {
   engine::TrailRenderer* ballTrail = nullptr;
   engine::PhysicsWorld* physics = nullptr;
 
-  const int GripTrigger;
-  const int IdleTrigger;
-  const int HitTrigger;
-  const int HeavyHitTrigger;
-  const int FallTrigger;
-  const int GroundTrigger;
-  const int FallingState;
+  Zandrel::GroundProbe probe_;
+  const CharacterTriggers triggers_;
 };
 
 }  // namespace Zandrel

@@ -1,5 +1,5 @@
 #include "game/player/PlayerController.h"
-#include "game/player/WalkCapsule.h"
+#include "game/character/WalkCapsule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +21,8 @@
 #include "game/match/GameManager.h"
 #include "game/player/ArrowGenerator.h"
 #include "game/player/TraceText.h"
+#include "game/character/CharacterWalk.h"
+#include "game/character/HitStrength.h"
 
 using namespace engine;
 
@@ -66,38 +68,31 @@ void PlayerController::Start() {
   physics_ = world().GetService<PhysicsWorld>();
   if (arrowGenerator) arrowGenerator->stemLength = 0;
 
-  gripId_ = Animator::StringToHash("Grip");
-  idleId_ = Animator::StringToHash("Idle");
-  hitId_ = Animator::StringToHash("Hit");
-  heavyHitId_ = Animator::StringToHash("HeavyHit");
-  fallId_ = Animator::StringToHash("Fall");
-  groundId_ = Animator::StringToHash("Ground");
+  probe_ = Zandrel::GroundProbe{yOffset, groundDistance, groundLayer, Zandrel::GroundProbe::Style::Player};
+  if (ballHoldPos) handOffset_ = ballHoldPos->transform().position() - transform().position();
+  if (ballCollider) {
+    const vec3 sc = glm::abs(ball->transform().lossyScale());
+    ballRadius_ = ballCollider->radius() * std::max({sc.x, sc.y, sc.z});
+  }
+  if (mainCamera) {
+    touchCameraPos_ = mainCamera->transform().position();
+    touchCameraRot_ = mainCamera->transform().rotation();
+  }
 }
 
 void PlayerController::Update() {
   GroundProbe();
+  if (capsuleCollider && ballRb) ownBall_.Update(*capsuleCollider, ballRb->velocity());
   HandleTouch();
 }
 
 void PlayerController::GroundProbe() {
-  if (!rb || !physics_) return;
+  if (!rb || !physics_ || !animator) return;
   if (!rb->useGravity() || isOnHit) {
     isFalling = false;
     return;
   }
-  const vec3 origin = transform().position() + vec3(0, yOffset, 0);
-  if (physics_->Raycast(origin, vec3(0, -1, 0), groundDistance, groundLayer)) {
-    if (isFalling) {
-      isFalling = false;
-      if (animator) animator->SetTrigger(groundId_);
-    }
-  } else if (!isFalling) {
-    if (animator) {
-      animator->ResetTrigger(groundId_);
-      animator->SetTrigger(fallId_);
-    }
-    isFalling = true;
-  }
+  probe_.Run(*physics_, transform().position(), isFalling, *animator, triggers_);
 }
 
 void PlayerController::HandleTouch() {
@@ -123,16 +118,26 @@ void PlayerController::HandleTouch() {
 
 vec3 PlayerController::TouchWorldPoint(const vec2& screen) const {
   if (!mainCamera) return vec3(screen, 0.f);
-  const float depth = -mainCamera->transform().position().z;
-  const vec3 p = mainCamera->ScreenToWorldPoint({screen.x, screen.y, depth});
+  // As Camera::ScreenToWorldPoint, from the pose at the touch-down.
+  const float depth = -touchCameraPos_.z;
+  const float tanHalf = std::tan(mainCamera->fieldOfView * kDeg2Rad * 0.5f);
+  const float nx = screen.x / mainCamera->pixelWidth() * 2 - 1;
+  const float ny = screen.y / mainCamera->pixelHeight() * 2 - 1;
+  const vec3 local(nx * tanHalf * mainCamera->aspect() * depth, ny * tanHalf * depth, depth);
+  const vec3 p = touchCameraPos_ + touchCameraRot_ * local;
   return {p.x, p.y, 0.f};
 }
 
 void PlayerController::DragStart() {
   isDragged_ = false;
+  if (mainCamera) {
+    touchCameraPos_ = mainCamera->transform().position();
+    touchCameraRot_ = mainCamera->transform().rotation();
+  }
   dragStartPos_ = TouchWorldPoint(touchPosition_);
   if (arrowGenerator) arrowGenerator->stemLength = 0;
   if (!ball || !ballRb) return;
+  ownBall_.End();
   ballRb->SetKinematic(true);
   const vec3 p = ball->transform().position();
   if (ballCollider) ballCollider->SetEnabled(false);
@@ -146,9 +151,16 @@ void PlayerController::DragStart() {
     rb->SetUseGravity(false);
     rb->SetKinematic(true);
   }
-  if (animator) animator->SetTrigger(gripId_);
+  if (animator) animator->SetTrigger(triggers_.grip);
   SlowMotion();
-  StartRoutine(DoMove(p, 0.2f, nullptr));
+  if (!rb) return;
+  // Toward where the ball was, standing on the floor and clear of the walls.
+  const vec3 spot =
+      physics_ && capsuleCollider
+          ? CharacterWalk::StandingSpot(*physics_, groundLayer, p, capsuleCollider->radius(), handOffset_, ballRadius_)
+          : p;
+  const CharacterWalk::Body body{rb, capsuleCollider, physics_, groundLayer, yLocalOffset1, yLocalOffset2};
+  StartRoutine(CharacterWalk::Run(*this, body, spot, 0.2f, CharacterWalk::Rules{}, nullptr));
 }
 
 void PlayerController::Dragging() {
@@ -172,6 +184,7 @@ void PlayerController::DragReleased() {
   NormalMotion();
   if (!isBallInHand) return;
   ReleaseBall();
+  if (physics_) ownBall_.Begin(*physics_, gameObject(), *ball);
   if (!isDragged_) {
     const vec3 push(world().random().Range(-5.f, 5.f), 0, 0);
     ballRb->AddImpulse(push);
@@ -231,34 +244,16 @@ Routine PlayerController::TimerRoutine(float interval, std::function<void()> onC
   if (onComplete) onComplete();
 }
 
-bool PlayerController::SlideBlocked() const {
-  if (!capsuleCollider || !physics_) return false;
-  const WalkCapsule c = WalkCapsule::Build(transform(), *capsuleCollider, yLocalOffset1, yLocalOffset2);
-  Collider* hits[4];
-  return physics_->OverlapCapsule(c.lower, c.upper, c.radius, hits, 4, groundLayer) > 0;
-}
-
-Routine PlayerController::DoMove(vec3 targetPos, float duration, std::function<void()> onComplete) {
-  const double start = world().time().realtimeSinceStartup;
-  while (rb) {
-    const double elapsed = world().time().realtimeSinceStartup - start;
-    if (elapsed > duration || SlideBlocked()) break;
-    const vec3 p = rb->position();
-    rb->MovePosition(p + (targetPos - p) * static_cast<float>(elapsed / duration));
-    co_await NextFrame{};
-  }
-  if (onComplete) onComplete();
-}
-
 void PlayerController::OnCollisionEnter(const Collision& collision) {
   if (!collision.gameObject || !collision.gameObject->CompareTag("EnemyBall") || isOnHit) return;
   // The ball's speed as it struck: velocities read in a report are already
   // the ones after the bounce.
   const float s = glm::length(collision.relativeVelocity);
-  if (s < 10) return;
-  const bool heavy = s > 20;
-  if (animator) animator->SetTrigger(heavy ? heavyHitId_ : hitId_);
-  const float seconds = heavy ? world().random().Range(5.f, 8.f) : world().random().Range(2.f, 4.f);
+  const HitStrength strength = HitRules::Standard().Classify(s);
+  if (strength == HitStrength::None) return;
+  const bool heavy = strength == HitStrength::Heavy;
+  if (animator) animator->SetTrigger(heavy ? triggers_.heavyHit : triggers_.hit);
+  const float seconds = HitRules::StunSeconds(strength, world().random());
   char text[96];
   std::snprintf(text, sizeof text, "player hit %s speed %.2f stun %.2fs", heavy ? "heavy" : "light", s, seconds);
   GameTrace::Event(world(), text);
@@ -274,7 +269,7 @@ Routine PlayerController::WaitAfterGettingHit(float waitTime) {
   co_await WaitRealSeconds{waitTime};
   isOnHit = false;
   if (stunnedEffect) stunnedEffect->Stop();
-  if (animator) animator->SetTrigger(idleId_);
+  if (animator) animator->SetTrigger(triggers_.idle);
   GameTrace::Event(world(), "player stun end");
 }
 

@@ -8,6 +8,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/physics/LayerMask.h"
+#include "game/character/CharacterTriggers.h"
+#include "game/character/GroundProbe.h"
+#include "game/character/OwnBallFilter.h"
 
 namespace engine {
 class Animator;
@@ -76,11 +79,11 @@ class PlayerController : public engine::Component {
   void NormalMotion();
   void Timer(float interval, std::function<void()> onComplete);
   engine::Routine TimerRoutine(float interval, std::function<void()> onComplete);
-  engine::Routine DoMove(engine::vec3 targetPos, float duration, std::function<void()> onComplete);
   engine::Routine WaitAfterGettingHit(float waitTime);
-  // The touch's point on the plane z = 0.
+  // The touch's point on the plane z = 0, as the camera saw it at the
+  // touch-down: the camera follows the ball, and a drag means what the
+  // finger did on the screen.
   engine::vec3 TouchWorldPoint(const engine::vec2& screen) const;
-  bool SlideBlocked() const;
 
   engine::Rigidbody* rb = nullptr;
   engine::Rigidbody* ballRb = nullptr;
@@ -105,7 +108,13 @@ class PlayerController : public engine::Component {
   bool isSloMo_ = false;
   int lastPhase_ = -1;  // for tracing phase changes
 
-  int gripId_ = 0, idleId_ = 0, hitId_ = 0, heavyHitId_ = 0, fallId_ = 0, groundId_ = 0;
+  engine::vec3 touchCameraPos_{0.f};
+  engine::quat touchCameraRot_{1.f, 0.f, 0.f, 0.f};
+  engine::vec3 handOffset_{0.f};
+  float ballRadius_ = 0.35f;
+  Zandrel::GroundProbe probe_;
+  OwnBallFilter ownBall_;
+  const CharacterTriggers triggers_;
 };
 
 }  // namespace Zandrel

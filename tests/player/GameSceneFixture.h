@@ -58,11 +58,16 @@ class GameScene {
     const engine::vec3 s = engine::Camera::main(app_->world())->WorldToScreenPoint(world);
     return {s.x, s.y};
   }
-  // One touch event, seen in the next frame, which is run: the point is
-  // turned into pixels with the camera where it is now (it follows the ball).
-  void Down(const engine::vec3& at) { Send(&engine::ScriptedInputSource::Down, at); }
-  void Move(const engine::vec3& to) { Send(&engine::ScriptedInputSource::Move, to); }
-  void Up(const engine::vec3& at) { Send(&engine::ScriptedInputSource::Up, at); }
+  // One touch event, seen in the next frame, which is run. The point is
+  // turned into pixels as the camera saw it at the touch-down, as a finger
+  // draws on the screen while the camera follows the ball.
+  void Down(const engine::vec3& at) {
+    downCamera_ = CameraPos();
+    Send(&engine::ScriptedInputSource::Down, at);
+  }
+  void Move(const engine::vec3& to) { Send(&engine::ScriptedInputSource::Move, to + CameraPos() - downCamera_); }
+  void Up(const engine::vec3& at) { Send(&engine::ScriptedInputSource::Up, at + CameraPos() - downCamera_); }
+  engine::vec3 CameraPos() { return engine::Camera::main(app_->world())->transform().position(); }
 
   engine::vec3 BallPos() const { return ball->transform().position(); }
   engine::vec3 BallImpulse() const { return ballRb->velocity() * ballRb->mass(); }
@@ -84,6 +89,7 @@ class GameScene {
   engine::LogCapture log_;
   std::unique_ptr<engine::App> app_;
   engine::ScriptedInputSource* script_ = nullptr;
+  engine::vec3 downCamera_{0.f};
 };
 
 }  // namespace player_testing

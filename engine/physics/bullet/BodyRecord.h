@@ -73,6 +73,7 @@ struct BodyRecord {
   vec3 preVelocity{0.f};
   bool hasMovePosition = false, hasMoveRotation = false;
   vec3 movePosition{0.f};
+  float movePushSpeed = -1;  // none
   quat moveRotation{1.f, 0.f, 0.f, 0.f};
   bool writeBack = false;  // a kinematic body moved by a physics move this step
 };

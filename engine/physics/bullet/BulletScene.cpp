@@ -42,9 +42,11 @@ struct PairFilter final : btOverlapFilterCallback {
     const CollisionProxy* b = BulletScene::ProxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0;
     if (a->record == b->record) return false;
+    if (!scene->Collide(*a->record, *b->record)) return false;
     if (a->trigger || b->trigger) return a->record->rigidbody || b->record->rigidbody;
     return a->record->dynamic || b->record->dynamic;
   }
+  const BulletScene* scene = nullptr;
 };
 
 float DragToDamping(float drag) { return drag <= 0 ? 0.f : 1.f - std::exp(-drag); }
@@ -65,6 +67,7 @@ BulletScene::BulletScene()
                                                        config_.get())),
       joints_(*world_) {
   world_->setGravity(btVector3(0, -9.81f, 0));
+  static_cast<PairFilter*>(filter_.get())->scene = this;
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
   // Push every penetration out without adding speed: otherwise a ball at
@@ -312,7 +315,7 @@ Collider* BulletScene::ColliderOf(const CollisionProxy& p, int childIndex) const
   return childIndex >= 0 && childIndex < static_cast<int>(r.solids.size()) ? r.solids[childIndex] : nullptr;
 }
 
-void BulletScene::SyncTransforms(bool applyMoves) {
+void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
   for (auto& rp : records_) {
     BodyRecord& r = *rp;
     const Transform& t = r.object->transform();
@@ -333,18 +336,40 @@ void BulletScene::SyncTransforms(bool applyMoves) {
       if (r.stamp.depth() != depth) writeOrderDirty_ = true;
     }
     if (applyMoves && (r.hasMovePosition || r.hasMoveRotation)) {
+      bool arrived = true;
       if (r.body && r.rigidbody) {
         btTransform target = r.body->getWorldTransform();
-        if (r.hasMovePosition) target.setOrigin(ToBt(r.movePosition));
+        const btVector3 from = target.getOrigin();
+        if (r.hasMovePosition) {
+          btVector3 to = ToBt(r.movePosition);
+          // A kinematic body goes its way in equal parts over the frame's
+          // steps, so each step's speed is the move's own.
+          if (r.kinematic && stepsLeft > 1) {
+            to = from + (to - from) / static_cast<btScalar>(stepsLeft);
+            arrived = false;
+          }
+          target.setOrigin(to);
+        }
         if (r.hasMoveRotation) target.setRotation(ToBt(r.moveRotation));
         r.body->setWorldTransform(target);
         if (!r.kinematic) {
           r.body->setInterpolationWorldTransform(target);
           r.body->activate(true);
+        } else if (r.hasMovePosition && r.movePushSpeed >= 0 && dt > 0) {
+          // Bullet gives a kinematic body the speed from its last pose to
+          // this one: start it nearer, so it pushes at the mover's speed.
+          const btVector3 d = target.getOrigin() - from;
+          const btScalar most = static_cast<btScalar>(r.movePushSpeed * dt);
+          if (d.length() > most) {
+            btTransform seen = r.body->getInterpolationWorldTransform();
+            seen.setOrigin(target.getOrigin() - d * (most / d.length()));
+            r.body->setInterpolationWorldTransform(seen);
+          }
         }
         r.writeBack = true;
       }
-      r.hasMovePosition = r.hasMoveRotation = false;
+      if (arrived) r.hasMovePosition = false;
+      r.hasMoveRotation = false;
     }
   }
 }
@@ -378,6 +403,57 @@ void BulletScene::AfterStep() {
     r->stamp.Record(t);
     for (auto& part : r->triggers) part->object->setWorldTransform(pose * part->local);
   }
+}
+
+}  // namespace engine::physics_detail
+
+namespace engine::physics_detail {
+
+namespace {
+int LayerOf(const BodyRecord& r) { return r.object->layer() & 31; }
+}  // namespace
+
+bool BulletScene::Collide(const BodyRecord& a, const BodyRecord& b) const {
+  if (!(layerCollides_[LayerOf(a)] & (1u << LayerOf(b)))) return false;
+  if (ignored_.empty()) return true;
+  const auto key = std::minmax(a.order, b.order);
+  return std::find(ignored_.begin(), ignored_.end(), std::pair(key.first, key.second)) == ignored_.end();
+}
+
+void BulletScene::DropPairs(const BodyRecord& a, const BodyRecord& b) {
+  if (!a.body || !b.body || !a.inWorld || !b.inWorld) return;
+  btBroadphaseProxy* pa = a.body->getBroadphaseHandle();
+  btBroadphaseProxy* pb = b.body->getBroadphaseHandle();
+  if (pa && pb) world_->getPairCache()->removeOverlappingPair(pa, pb, dispatcher_.get());
+}
+
+void BulletScene::Ignore(BodyRecord& a, BodyRecord& b, bool ignore) {
+  const auto m = std::minmax(a.order, b.order);
+  const std::pair<uint64_t, uint64_t> key(m.first, m.second);
+  const auto it = std::find(ignored_.begin(), ignored_.end(), key);
+  if (!ignore) {
+    if (it != ignored_.end()) ignored_.erase(it);
+    return;
+  }
+  if (it == ignored_.end()) ignored_.push_back(key);
+  DropPairs(a, b);
+}
+
+void BulletScene::SetLayerCollision(int a, int b, bool collide) {
+  a &= 31;
+  b &= 31;
+  if (collide) {
+    layerCollides_[a] |= 1u << b;
+    layerCollides_[b] |= 1u << a;
+  } else {
+    layerCollides_[a] &= ~(1u << b);
+    layerCollides_[b] &= ~(1u << a);
+  }
+  for (auto& x : records_)
+    for (auto& y : records_)
+      if (x->order < y->order && (LayerOf(*x) == a && LayerOf(*y) == b || LayerOf(*x) == b && LayerOf(*y) == a) &&
+          !collide)
+        DropPairs(*x, *y);
 }
 
 }  // namespace engine::physics_detail

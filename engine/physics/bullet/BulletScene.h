@@ -35,9 +35,17 @@ class BulletScene {
   BodyRecord* RecordOf(const SceneObject& o) const;
 
   // The step, around Bullet's own.
-  void SyncTransforms(bool applyMoves);
+  // With applyMoves, pending physics moves are taken too: a kinematic
+  // body's in the share of the `stepsLeft` steps of this frame, for a step
+  // of `dt`.
+  void SyncTransforms(bool applyMoves, int stepsLeft = 1, double dt = 0);
   void NoteVelocities();
   void AfterStep();
+
+  // Pairs that never touch: by layer, and pairs of bodies set aside.
+  bool Collide(const BodyRecord& a, const BodyRecord& b) const;
+  void Ignore(BodyRecord& a, BodyRecord& b, bool ignore);
+  void SetLayerCollision(int a, int b, bool collide);
 
   Collider* ColliderOf(const CollisionProxy& p, int childIndex) const;
   Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }
@@ -52,6 +60,7 @@ class BulletScene {
   void BuildTriggers(BodyRecord& r, const std::vector<Collider*>& triggers);
   void DropIfEmpty(BodyRecord& r);
   void RefreshWriteOrder();
+  void DropPairs(const BodyRecord& a, const BodyRecord& b);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -66,6 +75,13 @@ class BulletScene {
   bool writeOrderDirty_ = true;
   std::vector<Collider*> byId_{nullptr};  // id 0 is never used
   uint64_t nextOrder_ = 0;
+  std::vector<std::pair<uint64_t, uint64_t>> ignored_;  // record orders, smaller first
+  uint32_t layerCollides_[32] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                                 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                                 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                                 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                                 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                                 0xffffffffu, 0xffffffffu};
   JointSet joints_;
   ContactTracker contacts_;
 };

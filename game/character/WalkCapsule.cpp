@@ -1,4 +1,4 @@
-#include "game/player/WalkCapsule.h"
+#include "game/character/WalkCapsule.h"
 
 #include <cmath>
 

@@ -1,0 +1,29 @@
+#include "game/character/BallSettle.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+
+using namespace engine;
+
+namespace Zandrel {
+
+Routine BallSettle::Run(Component& owner, const Rigidbody& ball, Waits waits, std::function<bool(int)> success,
+                        bool& ready) {
+  World& world = owner.world();
+  co_await WaitSeconds{waits.first};
+  const double t0 = world.time().time;
+  const vec2 range = success(waits.quickChance) ? waits.quick : waits.slow;
+  const float longest = world.random().Range(range.x, range.y);
+  for (;;) {
+    const float settled = world.random().Range(0.1f, 1.f);
+    if (glm::length(ball.velocity()) > settled && world.time().time - t0 < longest) {
+      co_await NextFrame{};
+      continue;
+    }
+    ready = true;
+    co_return;
+  }
+}
+
+}  // namespace Zandrel
