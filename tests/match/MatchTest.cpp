@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/physics/SphereCollider.h"
 #include "game/match/CourtBounds.h"
 #include "game/match/GoalManager.h"
 #include "tests/match/MatchFixture.h"
@@ -57,6 +58,32 @@ TEST(Goals, BothBallsInsideAtOnceCountForEachSide) {
   m.tw().StepSeconds(1.5);
   EXPECT_EQ(m.gm->playerScore, 6);  // |(-4,0) - (0,5)| = 6.4
   EXPECT_EQ(m.gm->enemyScore, 6);
+}
+
+TEST(Goals, ABallSnatchedInsideLeavesNoCountForALaterPassage) {
+  MatchFixture m;
+  m.player->transform().SetPosition({-4, 6, 0});
+  m.enemy->transform().SetPosition({4, 6, 0});  // above the goal: +2 on entry
+  m.gm->SetState(GameState::Playing);
+  auto& ball = m.Ball("EnemyBall", {0, 6.5, 0});
+  auto* goal = m.tw()->FindByName("GoalChecker")->GetComponent<GoalManager>();
+  m.Launch(ball, {0, -2, 0});
+  int frames = 0;
+  while (goal->enemyGoalChances == 0 && frames++ < 120) m.tw().Step(1);
+  ASSERT_EQ(goal->enemyGoalChances, 4) << "a steep entry from above";
+  // Snatched into a hand inside the volume: the collider goes off.
+  ball.GetComponent<SphereCollider>()->SetEnabled(false);
+  m.tw().Step(3);
+  EXPECT_EQ(goal->enemyGoalChances, 0);
+  EXPECT_EQ(m.gm->enemyScore, 0);
+  // Thrown up through the volume from below: a rising entry keeps the
+  // count as it is, so a stale 4 would score on the way out.
+  ball.transform().SetPosition({0, 3.5f, 0});
+  ball.GetComponent<SphereCollider>()->SetEnabled(true);
+  ball.GetComponent<Rigidbody>()->SetVelocity({0, 8, 0});
+  m.tw().StepSeconds(0.6);  // out through the top, not yet back
+  ASSERT_GT(ball.transform().position().y, 5.5f);
+  EXPECT_EQ(m.gm->enemyScore, 0);
 }
 
 TEST(Goals, NothingCountsOutsidePlaying) {

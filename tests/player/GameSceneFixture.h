@@ -67,6 +67,10 @@ class GameScene {
   }
   void Move(const engine::vec3& to) { Send(&engine::ScriptedInputSource::Move, to + CameraPos() - downCamera_); }
   void Up(const engine::vec3& at) { Send(&engine::ScriptedInputSource::Up, at + CameraPos() - downCamera_); }
+  // The same at a pixel, as a finger is.
+  void DownAt(engine::vec2 px) { SendPixel(&engine::ScriptedInputSource::Down, px); }
+  void MoveTo(engine::vec2 px) { SendPixel(&engine::ScriptedInputSource::Move, px); }
+  void UpAt(engine::vec2 px) { SendPixel(&engine::ScriptedInputSource::Up, px); }
   engine::vec3 CameraPos() { return engine::Camera::main(app_->world())->transform().position(); }
 
   engine::vec3 BallPos() const { return ball->transform().position(); }
@@ -80,6 +84,10 @@ class GameScene {
 
  private:
   using Event = engine::ScriptedInputSource& (engine::ScriptedInputSource::*)(double, engine::vec2, int);
+  void SendPixel(Event e, engine::vec2 px) {
+    (script_->*e)(now(), px, 0);
+    Step();
+  }
   void Send(Event e, const engine::vec3& at) {
     (script_->*e)(now(), Screen(at), 0);
     Step();

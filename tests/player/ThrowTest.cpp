@@ -7,7 +7,9 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/render/Camera.h"
 #include "game/player/ArrowGenerator.h"
+#include "game/player/CameraController.h"
 #include "tests/player/GameSceneFixture.h"
 
 using namespace engine;
@@ -61,6 +63,53 @@ TEST(Throw, ADragOfFifteenUnitsGivesFiftyToTheBallAndOneHundredFiftyBack) {
   EXPECT_FALSE(g.player->GetComponent<Rigidbody>()->isKinematic());
   EXPECT_TRUE(g.ball->GetComponent<SphereCollider>()->enabled());
   EXPECT_TRUE(g.ball->GetComponent<TrailRenderer>()->enabled());
+}
+
+// A drag means what the finger did on the screen, while the camera follows
+// the ball into the hand and beyond.
+TEST(Throw, ADragToTheLeftThrowsLeftWithTheCameraFollowing) {
+  GameScene g;
+  auto* follow = Camera::main(g.world())->GetComponent<CameraController>();
+  ASSERT_NE(follow, nullptr);
+  follow->boundX = 0.25f;  // a narrow dead zone: the camera moves with the hand
+  g.player->transform().SetPosition({4, 0, 0});  // far from its ball: a long slide
+  g.StepRealSeconds(1);
+  const vec2 down = g.Screen(g.BallPos());
+  g.DownAt(down);
+  const vec3 cameraAtDown = g.CameraPos();
+  for (int px = 8; px <= 40; px += 8) g.MoveTo(down - vec2(px, 0));  // let go mid-slide
+  ASSERT_GT(glm::distance(g.CameraPos(), cameraAtDown), 2.f) << "the camera did not follow";
+  g.UpAt(down - vec2(40, 0));
+  ASSERT_FALSE(g.player->isBallInHand);
+  const vec3 impulse = g.BallImpulse();
+  EXPECT_LT(impulse.x, 0);
+  EXPECT_NEAR(impulse.y, 0, std::fabs(impulse.x) * 0.02f);  // flat, as the finger went
+}
+
+// Records when the thrower's body is touched by its own ball.
+struct OwnBallWatch final : Component {
+  std::string hitBy;
+  void OnCollisionEnter(const Collision& c) override {
+    if (c.gameObject && c.gameObject->CompareTag("PlayerBall")) hitBy = "PlayerBall";
+  }
+};
+
+TEST(Throw, NoThrowDirectionTouchesTheThrower) {
+  for (int degrees = 0; degrees < 360; degrees += 45) {
+    GameScene g;
+    auto& watch = g.player->gameObject().AddComponent<OwnBallWatch>();
+    g.StepRealSeconds(0.5);
+    const float a = glm::radians(static_cast<float>(degrees));
+    const vec3 start = g.BallPos();
+    g.Down(start);
+    g.StepRealSeconds(0.3);  // the slide into the ball's place is over
+    const vec3 drag = vec3(std::cos(a), std::sin(a), 0) * 6.f;
+    g.Move(start + drag);
+    g.Up(start + drag);
+    ASSERT_FALSE(g.player->isBallInHand) << degrees;
+    g.StepRealSeconds(0.4);
+    EXPECT_EQ(watch.hitBy, "") << "a throw at " << degrees << " degrees struck its thrower";
+  }
 }
 
 TEST(Throw, TouchDownSnatchesTheBallAndSlowsTime) {
