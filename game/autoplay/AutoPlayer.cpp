@@ -10,7 +10,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/widgets/Button.h"
-#include "game/autoplay/ThrowSolver.h"
+#include "game/character/ThrowSolver.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/EnemyController.h"
@@ -172,13 +172,7 @@ void AutoPlayer::LookAtCourt() {
   solvedFrom_ = vec3(1e9f);
   SceneObject* level = LevelManager::Instance()->currLoadedLevel.get();
   if (!level) return;
-  for (BoxCollider* box : level->GetComponentsInChildren<BoxCollider>()) {
-    if (box->isTrigger() || !box->isActiveAndEnabled()) continue;
-    const Transform& t = box->transform();
-    const vec3 c = t.TransformPoint(box->center());
-    const vec3 half = glm::abs(t.lossyScale() * box->size()) * 0.5f;
-    court_.push_back({vec2(c.x, c.y), vec2(half.x, half.y)});
-  }
+  court_ = ThrowSolver::BoxesOf(*level);
 }
 
 vec3 AutoPlayer::AimDrag() {

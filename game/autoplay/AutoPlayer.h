@@ -12,7 +12,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/input/InputEvents.h"
-#include "game/autoplay/ThrowSolver.h"
+#include "game/character/ThrowSolver.h"
 
 namespace engine {
 class Button;
@@ -28,8 +28,8 @@ class AutoPlayer : public engine::InputSource {
   // The hand's error: angle (degrees) and power (fraction), each drawn
   // uniformly from minus to plus this much.
   struct Skill {
-    float angleError = 1.2f;
-    float powerError = 0.025f;
+    float angleError = 3.5f;    // an average person's hand, not a practised one
+    float powerError = 0.07f;
     float opponentChance = 0.15f;  // of the throws when the opponent stands within reach
   };
 

@@ -40,11 +40,12 @@ Routine CharacterWalk::Run(Component& owner, Body body, vec3 target, float durat
     }
     co_await NextFrame{};
   }
-  float floor = 0;
-  if (rules.land && body.rb && body.physics) {
+  if (rules.land && body.rb && body.physics && body.capsule) {
+    // A walk that met a wall stops against it, the hand perhaps inside it.
     const vec3 p = body.rb->position();
-    if (GroundProbe::FloorBelow(*body.physics, p + vec3(0, 0.3f, 0), body.groundLayer, 60.f, floor) && floor < p.y)
-      body.rb->MovePosition(vec3(p.x, floor, p.z), rules.pushSpeed);
+    const vec3 spot = StandingSpot(*body.physics, body.groundLayer, p + vec3(0, 0.3f, 0), body.capsule->radius(),
+                                   body.hand, body.ballRadius);
+    if (spot != p + vec3(0, 0.3f, 0)) body.rb->MovePosition(spot, rules.pushSpeed);
   }
   if (onComplete) onComplete();
 }

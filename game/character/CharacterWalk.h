@@ -32,7 +32,7 @@ struct CharacterWalk {
     bool stopWhenBlocked = true;  // or skip the blocked frame's move and go on
     bool logBlocked = false;      // "Hit Wall"
     float pushSpeed = 6;          // the most speed the walk hands to what it meets
-    bool land = false;            // end standing on the floor below
+    bool land = false;            // end on the floor below, the hand clear of walls
   };
 
   struct Body {
@@ -42,6 +42,8 @@ struct CharacterWalk {
     engine::LayerMask groundLayer;
     float yLocalOffset1 = 0.08f;
     float yLocalOffset2 = 0.11f;
+    engine::vec3 hand{0.f};  // the hold point from the feet, for landing clear of walls
+    float ballRadius = 0.35f;
   };
 
   // The walk as a timed sequence of `owner`; onComplete runs when it ends

@@ -26,6 +26,7 @@
 #include "game/character/BallSettle.h"
 #include "game/character/CharacterWalk.h"
 #include "game/character/HitStrength.h"
+#include "game/character/ThrowSolver.h"
 #include "game/ui/UIManager.h"
 
 using namespace engine;
@@ -60,6 +61,14 @@ void EnemyController::Fields(FieldVisitor& v) {
   v("isOnHit", isOnHit);
   v("yLocalOffset1", yLocalOffset1);
   v("yLocalOffset2", yLocalOffset2);
+  v("judgeThrow", judgeThrow);
+  v("aimErrorFirst", aimErrorFirst);
+  v("aimErrorLast", aimErrorLast);
+  v("powerErrorFirst", powerErrorFirst);
+  v("powerErrorLast", powerErrorLast);
+  v("hardestLevel", hardestLevel);
+  v("readyWait", readyWait);
+  v("quickReadyChance", quickReadyChance);
 }
 
 void EnemyController::Start() {
@@ -134,7 +143,8 @@ void EnemyController::MoveNearBall() {
   const vec3 spot = physics ? CharacterWalk::StandingSpot(*physics, groundLayer, p, capsuleCollider->radius(),
                                                           handOffset_, ballRadius_)
                             : p;
-  const CharacterWalk::Body body{rb, capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2};
+  const CharacterWalk::Body body{rb,           capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2,
+                                 handOffset_, ballRadius_};
   CharacterWalk::Rules rules;
   rules.logBlocked = true;
   rules.land = true;
@@ -152,7 +162,8 @@ Routine EnemyController::WaitForBallHiting() {
   } else {
     const auto [target, factor] = GetTargetPos();
     const vec3 from = ball->transform().position();
-    const vec3 impulse = AimImpulse(target, from, factor, maxDrag, hitPower);
+    vec3 impulse = AimImpulse(target, from, factor, maxDrag, hitPower);
+    if (factor == 1 && judgeThrow) JudgedThrow(from, impulse);
     ballRb->AddImpulse(impulse);
     if (GameTrace::Enabled()) {
       char text[160];
@@ -162,6 +173,37 @@ Routine EnemyController::WaitForBallHiting() {
     }
   }
   StartRoutine(WaitToSetReady());
+}
+
+bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse) {
+  LevelManager* levels = LevelManager::Instance();
+  if (!levels->goal || !levels->currLoadedLevel) return false;
+  ThrowModel model;
+  if (physics) model.gravity = physics->gravity();
+  model.drag = ballRb->drag();
+  model.mass = ballRb->mass();
+  model.hitPower = hitPower;
+  model.maxDrag = maxDrag;
+  model.ballRadius = ballRadius_;
+  const ThrowSolver solver(model, ThrowSolver::BoxesOf(*levels->currLoadedLevel));
+  std::vector<vec3> arcs = solver.GoalThrows(from, levels->goal->transform().position());
+  // No clear shot from here (behind the divider, under a ledge): lob the
+  // ball home, to throw from there next time.
+  if (arcs.empty() && gameManager) arcs = solver.GoalThrows(from, gameManager->enemyBallPos + vec3(0, 0.5f, 0), 0.f);
+  if (arcs.empty()) return false;
+  Random& random = world().random();
+  // One of the gentler arcs, as a person throws.
+  const vec3 v = arcs[random.Range(0, std::min(4, static_cast<int>(arcs.size())))];
+  // The hand's error, smaller on later courts.
+  const float t = hardestLevel > 1 ? std::clamp((levels->level - 1) / float(hardestLevel - 1), 0.f, 1.f) : 1.f;
+  const float aimError = aimErrorFirst + (aimErrorLast - aimErrorFirst) * t;
+  const float powerError = powerErrorFirst + (powerErrorLast - powerErrorFirst) * t;
+  const float a = glm::radians(random.Range(-aimError, aimError));
+  const float power = 1 + random.Range(-powerError, powerError);
+  const vec3 turned(v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), 0);
+  // As a throw at a point: the aim vector, at most maxDrag, times hitPower.
+  impulse = AimImpulse(from + solver.DragFor(turned * power), from, 1, maxDrag, hitPower);
+  return true;
 }
 
 vec3 EnemyController::AimImpulse(const vec3& target, const vec3& ballPos, float forceFactor, float maxDrag,
@@ -189,8 +231,10 @@ void EnemyController::ReleaseBall() {
 }
 
 Routine EnemyController::WaitToSetReady() {
-  co_await BallSettle::Run(*this, *ballRb, BallSettle::Waits{}, [this](int c) { return GetSuccessProbability(c); },
-                           isReady);
+  BallSettle::Waits waits;
+  waits.first = readyWait;
+  waits.quickChance = quickReadyChance;
+  co_await BallSettle::Run(*this, *ballRb, waits, [this](int c) { return GetSuccessProbability(c); }, isReady);
 }
 
 bool EnemyController::SuccessDraw(int chancePercentage, Random& shared) {

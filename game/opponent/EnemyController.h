@@ -72,6 +72,16 @@ class EnemyController : public engine::Component {
   float yLocalOffset1 = 0.08f;
   float yLocalOffset2 = 0.11f;
 
+  // The opponent as a rival: goal throws judged from where it stands (a
+  // fixed aim point fits one spot only), with a hand's error that shrinks
+  // from the first court to `hardestLevel`, and its waits.
+  bool judgeThrow = false;
+  float aimErrorFirst = 0, aimErrorLast = 0;      // degrees, either way
+  float powerErrorFirst = 0, powerErrorLast = 0;  // share of the speed, either way
+  int hardestLevel = 10;
+  float readyWait = 2;
+  int quickReadyChance = 40;
+
   static constexpr int kIdentities = 5;
   // The speed of the player's ball at the last hit that stunned, for logs.
   float lastHitSpeed() const { return lastHitSpeed_; }
@@ -98,6 +108,9 @@ class EnemyController : public engine::Component {
 
  private:
   bool BallInHand() const;
+  // The impulse of a goal throw from `from` judged through the goal; false
+  // when no clear arc reaches it from there.
+  bool JudgedThrow(const engine::vec3& from, engine::vec3& impulse);
   void GroundProbe();
   void MoveNearBall();
   void ReleaseBall();

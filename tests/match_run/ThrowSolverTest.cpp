@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/Bootstrap.h"
-#include "game/autoplay/ThrowSolver.h"
+#include "game/character/ThrowSolver.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -71,8 +71,10 @@ Flight Fly(int levelNumber, const vec3& from, const vec3& velocity, std::vector<
 TEST(ThrowSolver, ArcsItFindsComeDownThroughTheHoopOnEveryCourt) {
   ThrowModel model;
   model.drag = 0.05f;
-  // The hands at the start spots: the player's, then the opponent's.
-  const vec3 hands[] = {{-2.7f, 1.8f, 0}, {2.7f, 1.8f, 0}};
+  // The hands where the sides stand at their start spots (feet on the floor,
+  // the hold point 1.45 up and 0.8 toward the middle): the player's, then the
+  // opponent's.
+  const vec3 hands[] = {{-2.7f, 1.45f, 0}, {2.7f, 1.45f, 0}};
   for (int level = 1; level <= 10; ++level)
     for (const vec3& from : hands) {
       std::vector<CourtBox> boxes;

@@ -1,17 +1,35 @@
-#include "game/autoplay/ThrowSolver.h"
+#include "game/character/ThrowSolver.h"
 
 #include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BoxCollider.h"
 
 using namespace engine;
 
 namespace Zandrel {
 
-bool ThrowSolver::Clear(const vec3& p) const {
-  const float room = model_.ballRadius + model_.clearance;
-  for (const CourtBox& b : boxes_) {
-    const vec2 d = glm::max(glm::abs(vec2(p.x, p.y) - b.center) - b.half, vec2(0.f));
-    if (glm::dot(d, d) < room * room) return false;
+std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
+  std::vector<CourtBox> out;
+  for (BoxCollider* box : level.GetComponentsInChildren<BoxCollider>()) {
+    if (box->isTrigger() || !box->isActiveAndEnabled()) continue;
+    const Transform& t = box->transform();
+    const vec3 c = t.TransformPoint(box->center());
+    const vec3 half = glm::abs(t.lossyScale() * box->size()) * 0.5f;
+    out.push_back({vec2(c.x, c.y), vec2(half.x, half.y)});
   }
+  return out;
+}
+
+bool ThrowSolver::Near(const CourtBox& b, const vec3& p) const {
+  const float room = model_.ballRadius + model_.clearance;
+  const vec2 d = glm::max(glm::abs(vec2(p.x, p.y) - b.center) - b.half, vec2(0.f));
+  return glm::dot(d, d) < room * room;
+}
+
+bool ThrowSolver::Clear(const vec3& p) const {
+  for (const CourtBox& b : boxes_)
+    if (Near(b, p)) return false;
   return true;
 }
 
@@ -20,11 +38,25 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
   const float dt = static_cast<float>(model_.step);
   const float damping = std::exp(-model_.drag * dt);
   vec3 p = from, v = velocity;
+  // A box the ball starts against (a hand over a ledge) does not bar the
+  // way out of it, only a return once the ball has left it.
+  uint32_t leaving = 0;
+  if (keepClear)
+    for (size_t b = 0; b < boxes_.size() && b < 32; ++b)
+      if (Near(boxes_[b], from)) leaving |= 1u << b;
   const int steps = static_cast<int>(model_.maxFlight / model_.step);
   for (int i = 0; i < steps; ++i) {
     v = (v + model_.gravity * dt) * damping;
     const vec3 next = p + v * dt;
-    if (keepClear && !Clear(next)) return false;
+    if (keepClear)
+      for (size_t b = 0; b < boxes_.size(); ++b) {
+        const bool startBox = b < 32 && (leaving >> b & 1u);
+        if (!Near(boxes_[b], next)) {
+          if (startBox) leaving &= ~(1u << b);
+        } else if (!startBox) {
+          return false;
+        }
+      }
     if (v.y < 0 && p.y >= y && next.y < y) {
       const float f = (p.y - y) / (p.y - next.y);
       at = p + (next - p) * f;

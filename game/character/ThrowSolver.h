@@ -7,6 +7,10 @@
 
 #include "engine/core/Math.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace Zandrel {
 
 // A solid box of the court in the plane of play, for keeping paths clear.
@@ -53,6 +57,11 @@ class ThrowSolver {
   bool CrossingDown(const engine::vec3& from, const engine::vec3& velocity, float y, engine::vec3& at,
                     engine::vec3& velocityThere, bool keepClear = false) const;
   bool Clear(const engine::vec3& p) const;
+  bool Near(const CourtBox& box, const engine::vec3& p) const;
+
+  // The solid boxes of a placed level (its box colliders that are not
+  // triggers), in the plane of play.
+  static std::vector<CourtBox> BoxesOf(engine::SceneObject& level);
 
  private:
   ThrowModel model_;
