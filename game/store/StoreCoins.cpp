@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "engine/core/ContentError.h"
 #include "engine/core/SceneObject.h"
@@ -17,10 +18,16 @@ namespace Zandrel {
 
 namespace {
 
+// The last one in drawing order, so the panel shows above whatever screen is open.
+void LastNamed(engine::SceneObject& o, std::string_view name, engine::SceneObject*& found) {
+  if (o.name() == name) found = &o;
+  for (engine::Transform* child : o.transform().children()) LastNamed(child->gameObject(), name, found);
+}
+
 engine::SceneObject* FindPanel(engine::World& world) {
-  for (engine::SceneObject* root : world.RootObjects())
-    if (engine::SceneObject* p = root->FindInHierarchy("InsuffCoinsPanel")) return p;
-  return nullptr;
+  engine::SceneObject* found = nullptr;
+  for (engine::SceneObject* root : world.RootObjects()) LastNamed(*root, "InsuffCoinsPanel", found);
+  return found;
 }
 
 engine::Routine HideAfter(engine::Ref<engine::SceneObject> panel, double seconds) {
