@@ -58,20 +58,33 @@ App::App(AppOptions options) : options_(std::move(options)) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options_.width, options_.height, flags);
+    // A multisampled window framebuffer smooths every edge; a display that
+    // offers no such visual gets a plain one rather than no window.
+    for (int samples : {options_.msaaSamples, 0}) {
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+      window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 options_.width, options_.height, flags);
+      if (window_) context_ = SDL_GL_CreateContext(window_);
+      if (context_ || samples == 0) break;
+      Log::Info(std::string("No multisampled window: ") + SDL_GetError());
+      if (window_) SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
     if (!window_) {
       const std::string err = SDL_GetError();
       SDL_Quit();
       throw std::runtime_error("cannot open the window: " + err);
     }
-    context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
       const std::string err = SDL_GetError();
       SDL_DestroyWindow(window_);
       SDL_Quit();
       throw std::runtime_error("cannot create an OpenGL 3.3 core context: " + err);
     }
+    int samples = 0;
+    SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+    Log::Info("Window framebuffer: " + std::to_string(samples) + " samples a pixel");
     // Under Xvfb there is no vsync to turn off: a refusal is harmless.
     if (SDL_GL_SetSwapInterval(options_.vsync ? 1 : 0) != 0 && options_.vsync)
       Log::Info(std::string("Vsync unavailable: ") + SDL_GetError());

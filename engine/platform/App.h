@@ -26,6 +26,7 @@ struct AppOptions {
   int height = 960;
   bool fullscreen = false;
   bool vsync = true;
+  int msaaSamples = 4;  // of the window framebuffer; 0 for none
   bool headless = false;
   std::string title = "Zandrel";
   double headlessFrameTime = 1.0 / 60.0;

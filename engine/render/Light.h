@@ -14,6 +14,9 @@ class Light : public Component {
   Color ambientColor{0.55f, 0.58f, 0.65f, 1};  // added to every lit surface
   bool shadows = true;
   float shadowStrength = 0.55f;  // 1: shadowed surfaces get only ambient light
+  // A soft light from the camera's side, a share of the key light's colour,
+  // so faces turned from the sun keep their shape.
+  float fill = 0;
 
   void Fields(FieldVisitor& v) override {
     v("color", color);
@@ -21,6 +24,7 @@ class Light : public Component {
     v("ambientColor", ambientColor);
     v("shadows", shadows);
     v("shadowStrength", shadowStrength);
+    v("fill", fill);
   }
 };
 

@@ -26,7 +26,7 @@ MeshHandle MeshLibrary::Find(std::string_view name) {
 }
 
 std::string MeshLibrary::NameOf(const MeshHandle& mesh) {
-  for (const char* builtin : {"Box", "TwoToneBox", "Sphere", "Capsule", "Cylinder", "Cone", "Plane", "Quad"})
+  for (const char* builtin : {"Box", "TwoToneBox", "Sphere", "Capsule", "Cylinder", "Cone", "Plane", "Quad", "Ring", "HoopNet"})
     if (Primitives::Shared(builtin) == mesh) return builtin;
   auto& reg = Reg();
   if (auto it = reg.names.find(mesh.get()); it != reg.names.end()) {

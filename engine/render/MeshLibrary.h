@@ -1,6 +1,6 @@
 #pragma once
 // Meshes by name for scene fields: the built-in shapes ("Box", "Sphere",
-// "Capsule", "Cylinder", "Cone", "Plane", "Quad") and meshes made while
+// "Capsule", "Cylinder", "Cone", "Plane", "Quad", "Ring", "HoopNet") and meshes made while
 // running ("runtime:N", so that copies of an object keep sharing its mesh).
 #include <string>
 #include <string_view>

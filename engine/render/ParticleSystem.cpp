@@ -44,6 +44,7 @@ void ParticleSystem::Fields(FieldVisitor& v) {
   v("shapeAngle", shapeAngle);
   v("aspect", aspect);
   v("tumble", tumble);
+  v("overUi", overUi);
   v("texture", texture);
   v("maxParticles", maxParticles);
   v("destroyWhenDone", destroyWhenDone);

@@ -61,6 +61,7 @@ class ParticleSystem : public Component {
   float shapeAngle = 25;  // cone half-angle, degrees
   float aspect = 1;       // width over height of each particle
   bool tumble = false;    // flips like a falling paper (confetti)
+  bool overUi = false;    // drawn after the interface, over its panels (win confetti)
   std::string texture;    // a picture name; empty: a plain square
   int maxParticles = 1000;
   bool destroyWhenDone = false;  // the object goes once it stopped and emptied

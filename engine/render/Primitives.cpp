@@ -108,7 +108,17 @@ MeshHandle Primitives::Box() {
     if (glm::dot(fixed[i], c) < 0)
       for (int k = 0; k < 3; ++k) fixed[i + k] = -fixed[i + k];
   }
+  // Pictures lie on each face the way it is seen: u along x (along z on the
+  // x faces), v along y (along z on the top and bottom).
+  std::vector<vec2> uv;
+  for (size_t i = 0; i < verts.size(); ++i) {
+    const vec3 p = verts[i] + 0.5f, n = fixed[i];
+    if (std::abs(n.x) > 0.5f) uv.push_back({p.z, p.y});
+    else if (std::abs(n.y) > 0.5f) uv.push_back({p.x, p.z});
+    else uv.push_back({p.x, p.y});
+  }
   m->SetNormals(std::move(fixed));
+  m->SetUVs(std::move(uv));
   return m;
 }
 
@@ -202,6 +212,45 @@ MeshHandle Primitives::TwoToneBox() {
   return m;
 }
 
+MeshHandle Primitives::Ring(float tube, int segments, int sides) {
+  std::vector<vec2> profile;
+  for (int k = 0; k <= sides; ++k) {
+    const float a = 2 * kPi * k / sides;
+    profile.push_back({0.5f + tube * std::cos(a), tube * std::sin(a)});
+  }
+  return Lathe("Ring", profile, segments);
+}
+
+MeshHandle Primitives::HoopNet(int strands, int rows) {
+  std::vector<vec3> v;
+  std::vector<int> t;
+  const float top = 0.5f, bottom = 0.34f, half = 0.012f;
+  auto at = [&](float angle, float y) {
+    const float r = top + (bottom - top) * -y;
+    return vec3(r * std::sin(angle), y, r * std::cos(angle));
+  };
+  // A thin ribbon from a to b, its width along the ring's tangent at a.
+  auto strand = [&](float a0, float y0, float a1, float y1) {
+    const vec3 p = at(a0, y0), q = at(a1, y1);
+    const vec3 side0 = vec3(std::cos(a0), 0, -std::sin(a0)) * half;
+    const vec3 side1 = vec3(std::cos(a1), 0, -std::sin(a1)) * half;
+    const int b = static_cast<int>(v.size());
+    v.insert(v.end(), {p - side0, p + side0, q + side1, q - side1});
+    t.insert(t.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+  };
+  const float step = 2 * kPi / strands;
+  for (int r = 0; r < rows; ++r) {
+    const float y0 = -static_cast<float>(r) / rows, y1 = -static_cast<float>(r + 1) / rows;
+    for (int s = 0; s < strands; ++s) {
+      // Each row shifts half a mesh, so the two diagonals cross into diamonds.
+      const float a = step * (s + 0.5f * r);
+      strand(a, y0, a + step * 0.5f, y1);
+      strand(a + step * 0.5f, y0, a, y1);
+    }
+  }
+  return Build("HoopNet", std::move(v), std::move(t));
+}
+
 MeshHandle Primitives::Shared(std::string_view name) {
   static std::map<std::string, MeshHandle, std::less<>> cache;
   if (auto it = cache.find(name); it != cache.end()) return it->second;
@@ -214,6 +263,8 @@ MeshHandle Primitives::Shared(std::string_view name) {
   else if (name == "Cone") m = Cone();
   else if (name == "Plane") m = Plane();
   else if (name == "Quad") m = Quad();
+  else if (name == "Ring") m = Ring();
+  else if (name == "HoopNet") m = HoopNet();
   else return nullptr;
   cache.emplace(std::string(name), m);
   return m;

@@ -22,7 +22,8 @@ class Texture {
   void SetPixels(std::vector<uint8_t> rgba);
   uint64_t version() const { return version_; }
 
-  // "White", "Circle", "Star", "Rounded" (a rounded square), or a content
+  // "White", "Circle", "Star", "Rounded" (a rounded square), "Sky" (a
+  // vertical gradient), "Planks", "Crowd" (stands), or a content
   // path such as "pictures/coin" (a PNG). One shared instance per name; null
   // (with an error in the log) when the name finds nothing.
   static std::shared_ptr<Texture> Find(std::string_view name);

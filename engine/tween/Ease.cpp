@@ -15,6 +15,10 @@ float EaseValue(Ease ease, float t) {
       return static_cast<float>(-0.5 * (std::cos(kPi * x) - 1.0));
     case Ease::InBack:
       return static_cast<float>(x * x * ((kBackOvershoot + 1.0) * x - kBackOvershoot));
+    case Ease::OutBack: {
+      const double y = x - 1.0;
+      return static_cast<float>(1.0 + y * y * ((kBackOvershoot + 1.0) * y + kBackOvershoot));
+    }
   }
   return t;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/TrailRenderer.h"
 #include "game/GameTrace.h"
 #include "game/match/GameManager.h"
 
@@ -36,6 +37,7 @@ void CourtBounds::LateUpdate() {
       rb->SetAngularVelocity(vec3(0.f));
     }
     actor->transform().SetPosition(start);
+    if (auto* trail = actor->GetComponent<TrailRenderer>()) trail->Clear();
   }
 }
 

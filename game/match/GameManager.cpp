@@ -89,6 +89,10 @@ void GameManager::LoadStartedTransform() {
   if (enemy) enemy->transform().SetPosition(enemyPos);
   if (enemyBall) enemyBall->transform().SetPosition(enemyBallPos);
   if (Camera* cam = Camera::main(world())) cam->transform().SetPosition(cameraPos);
+  // A ball put back must not draw a streak from where it was.
+  for (auto* ball : {playerBall.get(), enemyBall.get()})
+    if (ball)
+      if (auto* trail = ball->GetComponent<TrailRenderer>()) trail->Clear();
 }
 
 void GameManager::ConfettiEffect(const vec3& position) {

@@ -4,6 +4,8 @@
 
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
@@ -25,6 +27,13 @@ bool TemplateHasName(const Json& object, std::string_view name) {
   if (object.contains("children") && object["children"].is_array())
     for (auto& child : object["children"])
       if (TemplateHasName(child, name)) return true;
+  // A piece placed from a template (the hoop) brings its template's objects.
+  if (object.contains("template") && object["template"].is_string()) {
+    const Json base = SceneLoader::ReadJsonFile(Paths::ContentDir() / (object["template"].get<std::string>() + ".json"));
+    if (base.is_object() && base.contains("children") && base["children"].is_array())
+      for (auto& child : base["children"])
+        if (TemplateHasName(child, name)) return true;
+  }
   return false;
 }
 }  // namespace

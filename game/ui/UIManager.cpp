@@ -154,6 +154,11 @@ void UIManager::PlayerWin() {
 Routine UIManager::ShowWinPanel(int t) {
   co_await WaitSeconds{static_cast<double>(t)};
   Show(playerWinPanel, true);
+  if (auto* tweens = world().GetService<Tweens>(); tweens && playerWinPanel) {
+    // The panel pops in: from small, overshooting a little, to its size.
+    playerWinPanel->transform().SetLocalScale(vec3(0.4f));
+    tweens->Scale(playerWinPanel->transform(), vec3(1.f), 0.35).SetEase(Ease::OutBack);
+  }
   if (auto* sm = SoundManager::Instance(); sm && sm->levelCompleteSound) sm->levelCompleteSound->Play();
   if (auto* gm = GameManager::Instance()) {
     gm->Vibrate();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/TrailRenderer.h"
 #include "game/match/CourtBounds.h"
 #include "game/match/GoalManager.h"
 #include "tests/match/MatchFixture.h"
@@ -239,6 +240,32 @@ TEST(CourtBoundsTest, AnActorThatLeftTheCourtIsPutBackAtItsStart) {
   EXPECT_EQ(m.enemy->transform().position(), vec3(4, 0, 0));
   EXPECT_EQ(m.player->transform().position(), vec3(-6, 1, 0));
   EXPECT_EQ(m.tw().log().Count("Enemy left the court; put back at its start"), 1);
+}
+
+// Reset of the court and a ball off the court: the trail starts again at the
+// start spot instead of streaking across the floor from where the ball was.
+TEST(CourtBoundsTest, BallsPutBackLeaveNoTrailBehind) {
+  MatchFixture m;
+  m.world().CreateObject("Bounds").AddComponent<Zandrel::CourtBounds>();
+  auto& ball = m.Ball("PlayerBall", {-3, 0.5f, 0});
+  auto& trail = ball.AddComponent<engine::TrailRenderer>();
+  trail.time = 10;
+  m.gm->playerBall = &ball;
+  m.gm->playerBallPos = vec3(-3, 0.5f, 0);
+  for (const bool offCourt : {false, true}) {
+    SCOPED_TRACE(offCourt ? "off the court" : "court reset");
+    ball.GetComponent<engine::Rigidbody>()->SetKinematic(true);
+    for (float x : {0.f, 2.f, 4.f}) {
+      ball.transform().SetPosition({x, 3, 0});
+      m.tw().Step();
+    }
+    ASSERT_GE(trail.points().size(), 3u);
+    if (offCourt) ball.transform().SetPosition({1473, 3, 0});
+    else m.gm->LoadStartedTransform();
+    m.tw().Step();
+    ASSERT_FALSE(trail.points().empty());
+    for (const auto& p : trail.points()) EXPECT_LT(glm::distance(p.position, vec3(-3, 0.5f, 0)), 0.1f);
+  }
 }
 
 }  // namespace

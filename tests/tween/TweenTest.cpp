@@ -20,6 +20,9 @@ TEST(Ease, PennerValues) {
       // t²((s + 1)t − s) with s = 1.70158: below zero before it rises.
       {Ease::InBack, 0.f, 0.f},         {Ease::InBack, 0.25f, -0.0641366f}, {Ease::InBack, 0.5f, -0.0876975f},
       {Ease::InBack, 0.75f, 0.1825903f}, {Ease::InBack, 1.f, 1.f},
+      // The mirror of InBack: past 1 before it settles.
+      {Ease::OutBack, 0.f, 0.f},        {Ease::OutBack, 0.25f, 0.8174097f}, {Ease::OutBack, 0.5f, 1.0876975f},
+      {Ease::OutBack, 0.75f, 1.0641366f}, {Ease::OutBack, 1.f, 1.f},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-6f) << static_cast<int>(c.ease) << " at " << c.t;

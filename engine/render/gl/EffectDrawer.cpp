@@ -10,12 +10,18 @@
 
 namespace engine {
 
-void EffectDrawer::Draw(GlFrame& f) {
+void EffectDrawer::Draw(GlFrame& f, bool overUi) {
   for (Component* c : f.world->Components()) {
     if (!c || !c->isActiveAndEnabled()) continue;
-    if (auto* t = dynamic_cast<TrailRenderer*>(c)) DrawTrail(f, *t);
-    else if (auto* p = dynamic_cast<ParticleSystem*>(c)) DrawParticles(f, *p);
-    else if (auto* l = dynamic_cast<TextMesh*>(c)) DrawLabel(f, *l);
+    if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
+      if (p->overUi == overUi) DrawParticles(f, *p);
+    } else if (overUi) {
+      continue;
+    } else if (auto* t = dynamic_cast<TrailRenderer*>(c)) {
+      DrawTrail(f, *t);
+    } else if (auto* l = dynamic_cast<TextMesh*>(c)) {
+      DrawLabel(f, *l);
+    }
   }
 }
 

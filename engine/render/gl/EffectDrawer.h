@@ -11,7 +11,9 @@ class TextMesh;
 
 class EffectDrawer {
  public:
-  void Draw(GlFrame& f);
+  // The world's effects; with overUi, only the particles meant to show over
+  // the interface (drawn after it), else everything else.
+  void Draw(GlFrame& f, bool overUi = false);
 
  private:
   void DrawTrail(GlFrame& f, const TrailRenderer& t);

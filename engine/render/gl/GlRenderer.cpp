@@ -50,7 +50,7 @@ struct GlRendererState {
 
   struct LitUniforms {
     GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, shadowMap, useTexture, unlit,
-        shadows, shadowStrength, cameraPosition, lightDirection, lightColor, ambient, shadowTexel;
+        shadows, shadowStrength, cameraPosition, lightDirection, lightColor, ambient, shadowTexel, fill;
   } u{};
   GLint depthModel = -1, depthLightVp = -1, spriteVp = -1, spriteTex = -1;
 };
@@ -77,7 +77,7 @@ void InitState(GlRendererState& s) {
        p.Uniform("uLightViewProjection"), p.Uniform("uColor"), p.Uniform("uTexture"), p.Uniform("uShadowMap"),
        p.Uniform("uUseTexture"), p.Uniform("uUnlit"), p.Uniform("uShadows"), p.Uniform("uShadowStrength"),
        p.Uniform("uCameraPosition"), p.Uniform("uLightDirection"), p.Uniform("uLightColor"),
-       p.Uniform("uAmbient"), p.Uniform("uShadowTexel")};
+       p.Uniform("uAmbient"), p.Uniform("uShadowTexel"), p.Uniform("uFill")};
   s.depthModel = s.depth.Uniform("uModel");
   s.depthLightVp = s.depth.Uniform("uLightViewProjection");
   s.spriteVp = s.sprite.Uniform("uViewProjection");
@@ -254,6 +254,7 @@ void GlRenderer::Render(World& world) {
     glUniform3fv(u.lightDirection, 1, glm::value_ptr(lightDir));
     glUniform3f(u.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
     glUniform3f(u.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform1f(u.fill, light ? light->fill : 0.f);
     glUniform1f(u.shadows, haveShadow ? 1.f : 0.f);
     glUniform1f(u.shadowStrength, light ? light->shadowStrength : 0.f);
     glUniform2f(u.shadowTexel, 1.f / s.shadowSize, 1.f / s.shadowSize);
@@ -314,6 +315,12 @@ void GlRenderer::Render(World& world) {
   glUniform1i(s.spriteTex, 0);
   s.widgets->Draw(f);
   s.batch->Flush();
+  if (cam) {
+    // Effects meant to fly in front of the panels, in the world's view.
+    glUniformMatrix4fv(s.spriteVp, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    s.effects->Draw(f, true);
+    s.batch->Flush();
+  }
   glDepthMask(GL_TRUE);
 
   s.drawCalls += s.batch->drawCalls() - batchCallsBefore;

@@ -42,6 +42,7 @@ uniform vec3 uCameraPosition;
 uniform vec3 uLightDirection;  // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform float uFill;
 uniform vec2 uShadowTexel;
 out vec4 fragColor;
 
@@ -68,7 +69,8 @@ void main() {
   float diffuse = max(dot(n, -uLightDirection), 0.0);
   float shadow = uShadows > 0.5 ? mix(1.0, ShadowLight(), uShadowStrength) : 1.0;
   vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-  vec3 light = ambient + uLightColor * diffuse * shadow;
+  float fill = uFill * max(dot(n, normalize(uCameraPosition - vWorld)), 0.0);
+  vec3 light = ambient + uLightColor * (diffuse * shadow + fill);
   fragColor = vec4(min(base.rgb * light, vec3(1.0)), base.a);
 }
 )";
