@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   cli.add_option("--levels", o.levels, "Levels to play with --autoplay (a win goes on, a loss retries)")
       ->check(CLI::PositiveNumber);
   cli.add_option("--record", o.record, "Write the seed, options and input of this run to a replay file");
-  cli.add_option("--replay", o.replay, "Run a replay file again, headless, from a fresh data folder")
+  cli.add_option("--replay", o.replay, "Run a replay file again from a fresh data folder: in a window at its own pace where there is a display, else (or with --headless) headless")
       ->check(CLI::ExistingFile);
   CLI11_PARSE(cli, argc, argv);
   Zandrel::GameTrace::SetEnabled(o.trace);

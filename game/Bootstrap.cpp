@@ -20,6 +20,7 @@
 #include "game/GameComponents.h"
 #include "game/demo/DemoComponents.h"
 #include "game/player/RagdollComponents.h"
+#include "game/props/LevelProps.h"
 
 namespace Zandrel {
 
@@ -34,6 +35,7 @@ void RegisterComponents() {
   engine::RegisterDemoComponents();  // the widgets-demo scene
   RegisterDemoComponents();
   RegisterGameComponents();
+  RegisterPropComponents();
   RegisterRagdollComponents();
 }
 }  // namespace

@@ -10,7 +10,6 @@
 #include "game/match/GoalManager.h"
 #include "game/match/LevelManager.h"
 #include "game/player/PlayerComponents.h"
-#include "game/props/LevelProps.h"
 #include "game/opponent/EnemyController.h"
 #include "game/opponent/EnemyControllerOld.h"
 #include "game/save/DataAssetSaveData.h"
@@ -45,7 +44,6 @@ void RegisterGameComponents() {
   UIManager::RegisterButtons();
   RegisterGameSounds();
   RegisterPlayerComponents();
-  RegisterPropComponents();
 }
 
 }  // namespace Zandrel

@@ -9,24 +9,29 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/Bootstrap.h"
+#include "game/ui/UIManager.h"
 
 int main(int argc, char** argv) {
   const double start = engine::App::MonotonicSeconds();
   CLI::App cli{"Runs a scene and reports its first frame and frame rate"};
   std::string scene = "widgets-demo", window = "540x960", screenshot;
   long frames = 300;
-  bool noVsync = false, headless = false, quiet = false, steady = false;
+  int msaa = 4;
+  bool noVsync = false, headless = false, quiet = false, steady = false, playNow = false;
   double spawnTime = 0;
   std::vector<std::string> keys;
   cli.add_option("--scene", scene);
   cli.add_option("--window", window, "WxH");
   cli.add_option("--frames", frames);
+  cli.add_option("--msaa", msaa, "Samples a pixel of the window framebuffer (0: none)");
   cli.add_option("--screenshot", screenshot);
   cli.add_option("--spawn-time", spawnTime, "Monotonic seconds when the parent started this process");
   cli.add_flag("--no-vsync", noVsync);
   cli.add_flag("--headless", headless);
+  cli.add_flag("--play-now", playNow, "The game scene: straight into the match, past the tap-to-play screen");
   cli.add_flag("--quiet", quiet);
   cli.add_flag("--steady", steady, "Keep the confetti raining, for a constant load to measure");
   CLI11_PARSE(cli, argc, argv);
@@ -35,7 +40,7 @@ int main(int argc, char** argv) {
   engine::Log::SetConsoleEnabled(!quiet);
 
   try {
-    engine::App app({.width = w, .height = h, .vsync = !noVsync, .headless = headless, .title = "Zandrel demo"});
+    engine::App app({.width = w, .height = h, .vsync = !noVsync, .msaaSamples = msaa, .headless = headless, .title = "Zandrel demo"});
     Zandrel::Bootstrap(app.world(), {.headless = headless});
     app.world().LoadSceneNow(scene);
     if (steady)
@@ -48,13 +53,18 @@ int main(int argc, char** argv) {
           ps->Stop(true);
           ps->Play();
         }
+    if (playNow)
+      if (auto* ui = Zandrel::UIManager::Instance()) ui->PlayNow();
     app.Step();
     const double first = app.firstPresentTime();
     const double t0 = engine::App::MonotonicSeconds();
     const long rest = app.Run(frames - 1, screenshot);
     const double t1 = engine::App::MonotonicSeconds();
-    std::printf("first_frame_ms=%.1f fps=%.1f frames=%ld\n", (first - (spawnTime > 0 ? spawnTime : start)) * 1000,
-                rest / (t1 - t0), rest + 1);
+    long meshes = 0;  // drawn objects, for a like-for-like run of the minimal program (--objects)
+    for (engine::Component* comp : app.world().Components())
+      if (auto* r = dynamic_cast<engine::MeshRenderer*>(comp); r && r->isActiveAndEnabled()) ++meshes;
+    std::printf("first_frame_ms=%.1f fps=%.1f frames=%ld meshes=%ld\n",
+                (first - (spawnTime > 0 ? spawnTime : start)) * 1000, rest / (t1 - t0), rest + 1, meshes);
   } catch (const engine::ContentError& e) {
     engine::Log::Error(e.what());
     return 2;

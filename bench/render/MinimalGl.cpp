@@ -148,9 +148,13 @@ int main(int argc, char** argv) {
   const double start = Now();
   long frames = 300;
   double spawn = 0;
+  int msaa = 0;
+  long objectCount = 0;  // more objects than the benchmark scene's 14: small shapes in rows  // samples a pixel of the window framebuffer, as the engine's --msaa
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--frames")) frames = std::atol(argv[i + 1]);
     if (!std::strcmp(argv[i], "--spawn-time")) spawn = std::atof(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--msaa")) msaa = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--objects")) objectCount = std::atol(argv[i + 1]);
   }
   const int W = 540, H = 960;
   SDL_Init(SDL_INIT_VIDEO);
@@ -158,6 +162,8 @@ int main(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
   SDL_Window* win = SDL_CreateWindow("minimal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W, H, SDL_WINDOW_OPENGL);
   if (!win) return 1;
   SDL_GLContext ctx = SDL_GL_CreateContext(win);
@@ -178,6 +184,14 @@ int main(int argc, char** argv) {
       {2, {-3, 0.95f, 0}, {0.9f, 0.95f, 0.9f}, 0x3b7ff5, true}, {2, {1.75f, 0.95f, 0}, {0.9f, 0.95f, 0.9f}, 0xef4444, true},
       {3, {-1.4f, 0.3f, -1.2f}, {0.45f, 0.6f, 0.45f}, 0xff9f1c, true}, {3, {0.3f, 0.3f, -1.4f}, {0.45f, 0.6f, 0.45f}, 0xff9f1c, true},
       {0, {-2.2f, 0.35f, 1.3f}, {0.7f, 0.7f, 0.7f}, 0xb07a48, true, 25}, {4, {-1.5f, 2.5f, -1}, {0.5f, 0.5f, 0.5f}, 0xffd23f, true}};
+
+  // Extra objects go in front of the ball, which stays last (it moves).
+  for (long k = long(objects.size()); k < objectCount; ++k) {
+    const long i = k - 14;
+    const Object extra{int(i % 4), {-3.6f + 0.3f * float(i % 25), 4.6f + 0.3f * float(i / 25 % 10), 1.5f},
+                       {0.22f, 0.22f, 0.22f}, 0x9aa7b8u + unsigned(i % 7) * 0x0a0a00u, true};
+    objects.insert(objects.end() - 1, extra);
+  }
 
   GLuint shadowTex, fbo;
   glGenTextures(1, &shadowTex);

@@ -147,6 +147,18 @@ void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot
   }
 }
 
+void App::StepPaced(double dt) {
+  UpdateSize();
+  world_->Frame(dt);
+  if (!window_) return;
+  SDL_GL_SwapWindow(window_);
+  const double now = MonotonicSeconds();
+  if (firstPresent_ == 0) firstPresent_ = now;
+  // After a stall, carry on from now rather than rushing to catch up.
+  pacedUntil_ = std::max(pacedUntil_ + dt, now - 0.25);
+  while (MonotonicSeconds() < pacedUntil_) SDL_Delay(1);
+}
+
 long App::Run(long frames, const std::filesystem::path& screenshot) {
   long n = 0;
   while ((frames <= 0 || n < frames) && !quitRequested()) {

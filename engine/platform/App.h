@@ -51,6 +51,10 @@ class App {
   long Run(long frames = 0, const std::filesystem::path& screenshot = {});
   // One frame: events, the world's frame, present.
   void Step(bool screenshotThisFrame = false, const std::filesystem::path& screenshot = {});
+  // One frame of exactly dt (a recorded frame), drawn and, in a window,
+  // held until dt of real time has passed since the last such frame, so a
+  // recording plays at its own pace.
+  void StepPaced(double dt);
 
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const;
@@ -85,6 +89,7 @@ class App {
   bool quitRequested_ = false;
   bool screenshotWritten_ = false;
   double firstPresent_ = 0;
+  double pacedUntil_ = 0;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -37,6 +38,12 @@ void SnapshotPrefs(const PrefStore& prefs, ReplayFile& r) {
     if (const float v = prefs.GetFloat(k, NAN); !std::isnan(v)) r.floatPrefs[k] = v;
 }
 
+bool HaveDisplay() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* s = std::getenv(v); s && *s) return true;
+  return false;
+}
+
 void RestorePrefs(PrefStore& prefs, const ReplayFile& r) {
   for (auto& [k, v] : r.intPrefs) prefs.SetInt(k, v);
   for (auto& [k, v] : r.floatPrefs) prefs.SetFloat(k, v);
@@ -56,7 +63,8 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
     c.levels = replay.levels;
     c.width = replay.width;
     c.height = replay.height;
-    c.headless = true;
+    // Watched in a window where there is a display, unless asked for headless.
+    c.headless = config.headless || !HaveDisplay();
   }
   std::unique_ptr<FreshDataDir> fresh;
   if (replaying || !c.dataDirGiven) {
@@ -73,7 +81,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
   App app(ao);
   World& world = app.world();
   install(world, c.seed, c.headless);
-  // A replay runs headless at the size the run was drawn at: touches are pixels.
+  // A replay runs at the size the run was drawn at: touches are pixels.
   const int pixelWidth = app.pixelWidth(), pixelHeight = app.pixelHeight();
 
   ReplayFile out;
@@ -100,7 +108,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
   for (;;) {
     if (replaying) {
       if (frame >= replay.frames) break;
-      world.Frame(replay.FrameTime(frame));
+      app.StepPaced(replay.FrameTime(frame));
     } else {
       if (c.frames && frame >= *c.frames) break;
       if (c.seconds && world.time().realtimeSinceStartup >= *c.seconds - 1e-9) break;

@@ -6,7 +6,6 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Transform.h"
-#include "game/GameComponents.h"
 #include "game/props/LevelProps.h"
 #include "tests/support/TestWorld.h"
 
@@ -39,7 +38,7 @@ struct SwingCase {
 }  // namespace
 
 TEST(ObjectMovementController, SwingsOnTheSharedClockAsTheTableSays) {
-  Zandrel::RegisterGameComponents();
+  Zandrel::RegisterPropComponents();
   const SwingCase cases[] = {
       {"both speeds 0: stays where placed", {-2, 4}, {1, 9}, 0, 0, {7, 3, 1},
        {{7, 3, 1}, {7, 3, 1}, {7, 3, 1}}},
@@ -74,7 +73,7 @@ TEST(ObjectMovementController, SwingsOnTheSharedClockAsTheTableSays) {
 }
 
 TEST(ObjectMovementController, LatePropsJoinTheSwingInStepAndSlowMotionSlowsIt) {
-  Zandrel::RegisterGameComponents();
+  Zandrel::RegisterPropComponents();
   testing_support::TestWorld tw(kDt);
   auto make = [&](const vec3& at) -> SceneObject& {
     auto& o = tw->CreateObject("Prop");
@@ -100,7 +99,7 @@ TEST(ObjectMovementController, LatePropsJoinTheSwingInStepAndSlowMotionSlowsIt) 
 }
 
 TEST(Rotate, SpinsFromTheFirstFramePoseWithoutWrappingAndSlowsWithTheClock) {
-  Zandrel::RegisterGameComponents();
+  Zandrel::RegisterPropComponents();
   testing_support::TestWorld tw(kDt);
   auto& a = tw->CreateObject("Bar");
   a.transform().SetEulerAngles({10, 20, 30});
@@ -127,7 +126,7 @@ TEST(Rotate, SpinsFromTheFirstFramePoseWithoutWrappingAndSlowsWithTheClock) {
 }
 
 TEST(ScoreMultiplier, IsAPlainMarkerTheScenesCanName) {
-  Zandrel::RegisterGameComponents();
+  Zandrel::RegisterPropComponents();
   const auto* t = ComponentRegistry::Global().Find("ScoreMultiplier");
   ASSERT_NE(t, nullptr);
   EXPECT_FALSE(t->updates);

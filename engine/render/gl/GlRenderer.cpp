@@ -238,10 +238,11 @@ void GlRenderer::Render(World& world) {
       glViewport(0, 0, w, h);
     }
 
-    // Lit meshes: opaque first, then transparent from far to near.
+    // Lit meshes: opaque first, near to far so hidden pixels are not shaded,
+    // then transparent from far to near.
     std::stable_sort(s.items.begin(), s.items.end(), [](const auto& a, const auto& b) {
       if (a.transparent != b.transparent) return !a.transparent;
-      return a.transparent && a.depth > b.depth;
+      return a.transparent ? a.depth > b.depth : a.depth < b.depth;
     });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

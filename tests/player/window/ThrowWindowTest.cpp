@@ -92,12 +92,17 @@ TEST(WindowThrow, ARealDragFromTheBallTowardTheGoalThrowsTheBallThere) {
   vec3 firstStep(0.f);
   const vec3 released = g.BallPos();
   const double t0 = g.now();
+  // The trail at its longest during the flight: how many points it holds at
+  // one moment depends on the frame rate, which a loaded machine lowers.
+  size_t trailPoints = 0;
+  long frames = 0;
   g.RunUntil(4, [&] {
     if (firstStep == vec3(0.f) && glm::distance(g.BallPos(), released) > 0.5f) firstStep = g.BallPos() - released;
     top = std::max(top, g.BallPos().y);
+    trailPoints = std::max(trailPoints, g.ball->GetComponent<TrailRenderer>()->points().size());
+    ++frames;
     return g.now() - t0 > 1.5;
   });
-  const size_t trailPoints = g.ball->GetComponent<TrailRenderer>()->points().size();
   const std::string out = testing::internal::GetCapturedStdout();
   GameTrace::SetEnabled(false);
 
@@ -114,7 +119,7 @@ TEST(WindowThrow, ARealDragFromTheBallTowardTheGoalThrowsTheBallThere) {
   ASSERT_NE(firstStep, vec3(0.f)) << "the ball never moved";
   EXPECT_GT(glm::dot(glm::normalize(firstStep), glm::normalize(drag)), 0.9f) << out;
   EXPECT_GT(top, released.y + 1.5f) << out;
-  EXPECT_GT(trailPoints, 3u) << "no trail behind the flying ball";
+  EXPECT_GT(trailPoints, 3u) << "no trail behind the flying ball (" << frames << " frames in 1.5 s)";
 }
 
 TEST(WindowThrow, WhileAimingTheArrowShowsFromTheBallAlongTheDrag) {
