@@ -92,8 +92,9 @@ TEST(WindowThrow, ARealDragFromTheBallTowardTheGoalThrowsTheBallThere) {
   vec3 firstStep(0.f);
   const vec3 released = g.BallPos();
   const double t0 = g.now();
-  // The trail at its longest during the flight: how many points it holds at
-  // one moment depends on the frame rate, which a loaded machine lowers.
+  // The trail at its longest during the flight. A point a frame: on a loaded
+  // machine a frame can take 0.2 s, so the points are kept the whole flight.
+  g.ball->GetComponent<TrailRenderer>()->time = 5;
   size_t trailPoints = 0;
   long frames = 0;
   g.RunUntil(4, [&] {
