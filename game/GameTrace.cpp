@@ -20,3 +20,13 @@ void GameTrace::Event(const engine::World& world, const std::string& text) {
 }
 
 }  // namespace Zandrel
+
+namespace Zandrel {
+namespace {
+float gFastest = 0;
+}
+void GameTrace::NoteContactSpeed(float speed) {
+  if (speed > gFastest) gFastest = speed;
+}
+float GameTrace::FastestContact() { return gFastest; }
+}  // namespace Zandrel

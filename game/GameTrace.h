@@ -14,6 +14,11 @@ class GameTrace {
   static void SetEnabled(bool on);
   static bool Enabled();
   static void Event(const engine::World& world, const std::string& text);
+
+  // The fastest contact a ball has made this run (kept whether or not the
+  // trace prints), for the playtest's summary.
+  static void NoteContactSpeed(float speed);
+  static float FastestContact();
 };
 
 }  // namespace Zandrel

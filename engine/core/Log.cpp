@@ -27,7 +27,14 @@ void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 
+namespace {
+long gWritten[3] = {0, 0, 0};
+}
+
+long Log::Written(LogLevel level) { return gWritten[static_cast<int>(level)]; }
+
 void Log::Write(LogLevel level, std::string_view text) {
+  ++gWritten[static_cast<int>(level)];
   if (gCapture) gCapture->lines_.push_back({level, std::string(text)});
   if (!gConsole) return;
   switch (level) {

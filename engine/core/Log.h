@@ -25,6 +25,8 @@ class Log {
   // Console output can be silenced (tests, benchmarks); capture is separate.
   static void SetConsoleEnabled(bool enabled);
   static void SetConsoleLevel(LogLevel minimum);
+  // Lines written at this level since the process began.
+  static long Written(LogLevel level);
 };
 
 // While alive, every log line is also recorded here. Nesting is allowed; the

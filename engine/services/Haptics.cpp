@@ -71,8 +71,11 @@ void Haptics::Initialize() {
 }
 
 void Haptics::MediumImpact() {
+  ++impacts_;
   if (!device_) {
-    Log::Info("Haptics: medium impact (no device)");
+    // Once a run: every impact would otherwise add a line.
+    if (!toldNoDevice_) Log::Info("Haptics: medium impact (no device)");
+    toldNoDevice_ = true;
     return;
   }
   const int rc = device_->controller

@@ -19,6 +19,8 @@ class Haptics : public Service {
   void Initialize();
   void MediumImpact();
   bool hasDevice() const;
+  // Impacts asked for so far (without a device only the first is logged).
+  long impacts() const { return impacts_; }
 
  private:
   struct Device;
@@ -26,6 +28,8 @@ class Haptics : public Service {
   bool initialized_ = false;
   bool sdlStarted_ = false;
   bool warned_ = false;
+  bool toldNoDevice_ = false;
+  long impacts_ = 0;
   std::unique_ptr<Device> device_;
 };
 

@@ -28,8 +28,8 @@ class AutoPlayer : public engine::InputSource {
   // The hand's error: angle (degrees) and power (fraction), each drawn
   // uniformly from minus to plus this much.
   struct Skill {
-    float angleError = 3.5f;    // an average person's hand, not a practised one
-    float powerError = 0.07f;
+    float angleError = 3.f;  // an average person's hand, not a practised one
+    float powerError = 0.06f;
     float opponentChance = 0.15f;  // of the throws when the opponent stands within reach
   };
 

@@ -1,8 +1,11 @@
 #include "game/autoplay/MatchLog.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/GameTrace.h"
 #include "game/autoplay/FieldPeek.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
@@ -12,6 +15,8 @@
 using namespace engine;
 
 namespace Zandrel {
+
+MatchLog::MatchLog(std::FILE* out) : out_(out), warningsAtStart_(Log::Written(LogLevel::Warning)) {}
 
 void MatchLog::Line(const World& world, const std::string& text) const {
   std::fprintf(out_, "%9.2f  %s\n", world.time().realtimeSinceStartup, text.c_str());
@@ -36,6 +41,8 @@ void MatchLog::AfterFrame(World& world) {
   const GameState state = gm->currGameState;
   if (state == GameState::Playing && !inLevel_) LevelStarts(world);
   if (inLevel_) {
+    if (gm->enemyScore > enemyScore_) ++opponentGoals_;
+    if (gm->playerScore > playerScore_) ++playerGoals_;
     if (gm->enemyScore > enemyScore_)
       Line(world, "goal  opponent +" + std::to_string(gm->enemyScore - enemyScore_) + "  (" +
                       std::to_string(gm->playerScore) + "-" + std::to_string(gm->enemyScore) + ")");
@@ -49,6 +56,7 @@ void MatchLog::AfterFrame(World& world) {
       const float d = glm::distance(gm->player->transform().position(), lm->goal->transform().position());
       const int gain = static_cast<int>(d);
       const int total = playerScore_ + gain;
+      ++playerGoals_;
       Line(world, "goal  player +" + std::to_string(gain) + "  (" + std::to_string(total) + "-" +
                       std::to_string(enemyScore_) + ")");
       LevelEnds(world, true, total, enemyScore_);
@@ -70,6 +78,7 @@ void MatchLog::LevelStarts(World& world) {
   LevelManager* lm = LevelManager::Instance();
   inLevel_ = true;
   resultShown_ = false;
+  levelStart_ = world.time().realtimeSinceStartup;
   playerScore_ = gm->playerScore;
   enemyScore_ = gm->enemyScore;
   std::string who;
@@ -84,6 +93,7 @@ void MatchLog::LevelStarts(World& world) {
 void MatchLog::LevelEnds(World& world, bool playerWon, int playerScore, int enemyScore) {
   inLevel_ = false;
   lastWon_ = playerWon;
+  longestLevel_ = std::max(longestLevel_, world.time().realtimeSinceStartup - levelStart_);
   (playerWon ? playerWins_ : opponentWins_)++;
   Line(world, std::string(playerWon ? "win   player" : "win   opponent") + "  " + std::to_string(playerScore) + "-" +
                   std::to_string(enemyScore));
@@ -110,6 +120,11 @@ void MatchLog::WatchHits(World& world) {
 
 void MatchLog::PrintSummary() const {
   std::fprintf(out_, "levels %d: player won %d, opponent won %d\n", levelsFinished(), playerWins_, opponentWins_);
+  std::fprintf(out_,
+               "summary: levels won %d lost %d, goals player %d opponent %d, longest level %.1f s, "
+               "fastest contact %.2f units/s, warnings %ld\n",
+               playerWins_, opponentWins_, playerGoals_, opponentGoals_, longestLevel_, GameTrace::FastestContact(),
+               Log::Written(LogLevel::Warning) - warningsAtStart_);
   std::fflush(out_);
 }
 

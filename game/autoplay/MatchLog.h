@@ -19,7 +19,7 @@ namespace Zandrel {
 
 class MatchLog {
  public:
-  explicit MatchLog(std::FILE* out) : out_(out) {}
+  explicit MatchLog(std::FILE* out);
 
   void AfterFrame(engine::World& world);
 
@@ -28,7 +28,11 @@ class MatchLog {
   int opponentWins() const { return opponentWins_; }
   // The panel that ends the last finished level is showing.
   bool resultShown() const { return resultShown_; }
+  // One line for people judging a change (and for tests): levels won and
+  // lost, goals of each side, the longest level, the fastest ball contact
+  // and the warnings of the run.
   void PrintSummary() const;
+  double longestLevel() const { return longestLevel_; }
 
  private:
   void Line(const engine::World& world, const std::string& text) const;
@@ -43,6 +47,9 @@ class MatchLog {
   int playerScore_ = 0, enemyScore_ = 0;
   bool enemyDown_ = false, playerDown_ = false;
   int playerWins_ = 0, opponentWins_ = 0;
+  int playerGoals_ = 0, opponentGoals_ = 0;
+  double levelStart_ = 0, longestLevel_ = 0;
+  long warningsAtStart_ = 0;
   bool lastWon_ = false;
   engine::Ref<engine::Component> playerController_;
   engine::Ref<engine::SceneObject> panels_[2];  // win, game over

@@ -69,6 +69,8 @@ void EnemyController::Fields(FieldVisitor& v) {
   v("hardestLevel", hardestLevel);
   v("readyWait", readyWait);
   v("quickReadyChance", quickReadyChance);
+  v("throwWaitMin", throwWaitMin);
+  v("throwWaitMax", throwWaitMax);
 }
 
 void EnemyController::Start() {
@@ -152,7 +154,7 @@ void EnemyController::MoveNearBall() {
 }
 
 Routine EnemyController::WaitForBallHiting() {
-  co_await WaitSeconds{world().random().Range(0.5f, 3.f)};
+  co_await WaitSeconds{world().random().Range(throwWaitMin, throwWaitMax)};
   if (!BallInHand()) co_return;  // a stun took it; the stun makes us ready again
   ReleaseBall();
   if (physics) ownBall_.Begin(*physics, gameObject(), *ball);

@@ -81,6 +81,7 @@ class EnemyController : public engine::Component {
   int hardestLevel = 10;
   float readyWait = 2;
   int quickReadyChance = 40;
+  float throwWaitMin = 0.5f, throwWaitMax = 3;
 
   static constexpr int kIdentities = 5;
   // The speed of the player's ball at the last hit that stunned, for logs.

@@ -19,6 +19,7 @@ void BallContact::OnCollisionEnter(const Collision& collision) {
   // The speed the ball struck with, as the report gives it: velocities read
   // now are already the ones after the bounce.
   const float s = glm::length(collision.relativeVelocity);
+  GameTrace::NoteContactSpeed(s);
   if (s < static_cast<float>(ballBounceMagnitude)) return;
   if (auto* sm = SoundManager::Instance(); sm && sm->ballSound) sm->ballSound->Play();
   if (vibrates_)

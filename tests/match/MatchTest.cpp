@@ -6,6 +6,7 @@
 
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/services/Haptics.h"
 #include "game/match/CourtBounds.h"
 #include "game/match/GoalManager.h"
 #include "tests/match/MatchFixture.h"
@@ -200,14 +201,15 @@ TEST(SavedKeys, NegativeCoinsLoadAsZeroWithOneWarning) {
 
 TEST(SavedKeys, HapticOffSilencesVibrate) {
   MatchFixture m;
-  const char* line = "Haptics: medium impact (no device)";
+  auto* haptics = m.world().GetService<Haptics>();
+  ASSERT_NE(haptics, nullptr);
   m.gm->Vibrate();
-  EXPECT_EQ(m.tw().log().Count(line), 1);
+  EXPECT_EQ(haptics->impacts(), 1);
   for (int value : {0, 2}) {
     m.prefs->SetInt("Haptic", value);
     m.gm->Vibrate();
   }
-  EXPECT_EQ(m.tw().log().Count(line), 1);
+  EXPECT_EQ(haptics->impacts(), 1);
 }
 
 TEST(SavedKeys, AnalyticsRecordsTheProgressionStartWithTheLevelNumber) {

@@ -2,6 +2,8 @@
 // player ball's vibration, and wall bursts turned to axis-aligned faces.
 #include <gtest/gtest.h>
 
+#include "engine/services/Haptics.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -67,7 +69,7 @@ struct Court {
       if (o != burst && o->name().rfind("WallBurst", 0) == 0 && !o->destroyed()) out.push_back(o);
     return out;
   }
-  int Vibrations() const { return tw.log().Count("Haptics: medium impact (no device)"); }
+  long Vibrations() const { return tw.world().GetService<Haptics>()->impacts(); }
 
   mutable testing_support::TestWorld tw;
   SoundManager* sm = nullptr;

@@ -100,7 +100,8 @@ TEST(HapticsFallback, EveryImpactWithoutADeviceIsALogLine) {
     if (backend == Haptics::Backend::Sdl && h.hasDevice()) GTEST_SKIP() << "this machine has a rumble device";
     h.MediumImpact();
     h.MediumImpact();
-    EXPECT_EQ(tw.log().Count("Haptics: medium impact (no device)"), 3);
+    EXPECT_EQ(h.impacts(), 3);
+    EXPECT_EQ(tw.log().Count("Haptics: medium impact (no device)"), 1);  // once a run, not per impact
     EXPECT_EQ(tw.log().Count("Haptics: no rumble device; haptics are logged only"), 1);
     EXPECT_EQ(tw.log().CountAt(LogLevel::Warning) + tw.log().CountAt(LogLevel::Error), 0);
   }
