@@ -99,6 +99,42 @@ TEST(OpponentWalk, ReachesTheBallSpotInOneRealSecondEvenInSlowMotion) {
   EXPECT_EQ(c.log().Count("Hit Wall"), 0);
 }
 
+// Where the walk ends: on the floor below the ball, and, by a wall, far
+// enough off that neither the body nor the ball in the hand is inside it.
+TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
+  struct Case {
+    const char* what;
+    vec3 ball;
+    bool wall;  // a wall whose face is at x = -1
+  };
+  const Case cases[] = {
+      {"a ball resting against a wall", {-0.65f, 0.35f, 0}, true},
+      {"a ball in the air", {2.5f, 3.0f, 0}, false},
+  };
+  for (const Case& k : cases) {
+    Court c;
+    if (k.wall) {
+      auto& wall = c.world().CreateObject("Wall");
+      wall.SetLayer(8);
+      wall.transform().SetPosition({-1.5f, 3, 0});
+      wall.transform().SetLocalScale({1, 6, 2});
+      wall.AddComponent<BoxCollider>();
+    }
+    c.ball->transform().SetPosition(k.ball);
+    c.Step();
+    c.Play();
+    c.Step();
+    ASSERT_TRUE(c.Holding()) << k.what;
+    c.StepSeconds(1.1);  // the walk is over; the throw wait runs
+    ASSERT_TRUE(c.Holding()) << k.what;
+    const vec3 feet = c.enemy->transform().position();
+    EXPECT_NEAR(feet.y, 0, 0.02f) << k.what;
+    EXPECT_NEAR(feet.x, k.wall ? 0.2f : k.ball.x, 0.05f) << k.what;
+    EXPECT_GE(feet.x - 0.35f, -1.f) << k.what << ": the body in the wall";
+    EXPECT_GE(c.ball->transform().position().x - 0.35f, -1.f - 1e-3f) << k.what << ": the ball in the wall";
+  }
+}
+
 // A ceiling just above the head: the walk's test capsule (its ends lifted a
 // little) reaches it while the collider itself does not touch it.
 void AddCeiling(Court& c) {
