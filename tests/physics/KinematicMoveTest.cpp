@@ -95,5 +95,17 @@ TEST_F(PhysicsScene, AnIgnoredPairPassesThroughUntilItTouchesAgain) {
   EXPECT_NEAR(through.transform().position().y, 0.25f, 0.02f);
 }
 
+TEST_F(PhysicsScene, LayersSetApartDoNotTouch) {
+  Box("Floor", {0, -0.5f, 0}, {10, 1, 10}, 8);
+  SceneObject& apart = Ball("Apart", {-2, 1, 0});
+  apart.SetLayer(11);
+  SceneObject& lands = Ball("Lands", {2, 1, 0});
+  lands.SetLayer(12);
+  physics->SetLayerCollision(11, 8, false);
+  Steps(60);
+  EXPECT_LT(apart.transform().position().y, -1.f);
+  EXPECT_NEAR(lands.transform().position().y, 0.25f, 0.02f);
+}
+
 }  // namespace
 }  // namespace physics_test
