@@ -60,6 +60,23 @@ TEST(MatchRun, SeededAutoplayEndsWithAWinnerRepeatsAndReplays) {
   EXPECT_NE(recorded.out.find("levels 1: "), std::string::npos);
   EXPECT_TRUE(std::regex_search(recorded.out, std::regex(R"(goal  (player|opponent) \+\d+)"))) << recorded.out;
   ASSERT_FALSE(HashOf(recorded.out).empty());
+  // The summary agrees with the lines above it, and no contact was wild.
+  std::smatch sum;
+  ASSERT_TRUE(std::regex_search(recorded.out, sum,
+                                std::regex(R"(summary: levels won (\d+) lost (\d+), goals player (\d+) opponent (\d+), )"
+                                           R"(longest level ([\d.]+) s, fastest contact ([\d.]+) units/s, warnings (\d+))")))
+      << recorded.out;
+  auto count = [&](const char* pattern) {
+    const std::regex re(pattern);
+    return static_cast<int>(std::distance(std::sregex_iterator(recorded.out.begin(), recorded.out.end(), re),
+                                          std::sregex_iterator()));
+  };
+  EXPECT_EQ(std::stoi(sum[1]) + std::stoi(sum[2]), 1);
+  EXPECT_EQ(std::stoi(sum[3]), count(R"(goal  player \+)"));
+  EXPECT_EQ(std::stoi(sum[4]), count(R"(goal  opponent \+)"));
+  EXPECT_GT(std::stod(sum[5]), 0);
+  EXPECT_GT(std::stod(sum[6]), 0);
+  EXPECT_LT(std::stod(sum[6]), 60);
 
   const Result again = Zandrel(args);
   EXPECT_EQ(again.exit, 0);
