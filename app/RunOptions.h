@@ -22,4 +22,5 @@ struct RunOptions {
   int levels = 1;
   std::string record;
   std::string replay;
+  std::string ads;  // "always", "never", "flaky"; empty: as the scene says
 };

@@ -42,8 +42,9 @@ int RunMatch(const RunOptions& o) {
   c.frames = o.frames;
   c.seconds = o.seconds;
   c.screenshot = o.screenshot;
-  return Zandrel::MatchRunner::Run(c, [](engine::World& world, uint64_t seed, bool headless) {
-    Zandrel::Bootstrap(world, {.headless = headless, .seed = seed});
+  c.ads = o.ads;
+  return Zandrel::MatchRunner::Run(c, [](engine::World& world, uint64_t seed, bool headless, const std::string& ads) {
+    Zandrel::Bootstrap(world, {.headless = headless, .seed = seed, .ads = ads});
   });
 }
 
@@ -56,7 +57,7 @@ int Play(const RunOptions& o) {
   ao.vsync = o.vsync;
   ao.headless = o.headless;
   engine::App app(ao);
-  Zandrel::Bootstrap(app.world(), {.headless = o.headless, .seed = o.seed});
+  Zandrel::Bootstrap(app.world(), {.headless = o.headless, .seed = o.seed, .ads = o.ads});
   app.world().LoadSceneNow(o.scene);
   if (o.playNow)
     if (auto* ui = Zandrel::UIManager::Instance()) ui->PlayNow();
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
   cli.add_option("--record", o.record, "Write the seed, options and input of this run to a replay file");
   cli.add_option("--replay", o.replay, "Run a replay file again from a fresh data folder: in a window at its own pace where there is a display, else (or with --headless) headless")
       ->check(CLI::ExistingFile);
+  cli.add_option("--ads", o.ads, "Both ad networks: always fill, never fill, or flaky (empty loads and failures)")
+      ->check(CLI::IsMember({"always", "never", "flaky"}));
   CLI11_PARSE(cli, argc, argv);
   Zandrel::GameTrace::SetEnabled(o.trace);
   o.vsync = !noVsync;

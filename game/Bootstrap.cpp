@@ -17,7 +17,9 @@
 #include "engine/services/Haptics.h"
 #include "engine/tween/Tweens.h"
 #include "engine/widgets/WidgetComponents.h"
+#include "game/services/AdsManager.h"
 #include "game/GameComponents.h"
+#include "game/services/OutsideClients.h"
 #include "game/demo/DemoComponents.h"
 #include "game/player/RagdollComponents.h"
 #include "game/props/LevelProps.h"
@@ -51,6 +53,8 @@ void Bootstrap(engine::World& world, const BootstrapOptions& options) {
   world.AddService(std::make_unique<engine::Haptics>(options.headless ? engine::Haptics::Backend::Null
                                                                       : engine::Haptics::Backend::Sdl));
   world.AddService(std::make_unique<engine::Analytics>(&world));
+  InstallOutsideClients(world, options.seed, options.headless, options.ads);
+  AdsManager::isInitialised = false;  // a new world has no ads object yet
 }
 
 }  // namespace Zandrel

@@ -5,6 +5,7 @@
 // fixtures and the benchmarks all start their worlds through it, so a new
 // component or service is registered here and nowhere else.
 #include <cstdint>
+#include <string>
 
 namespace engine {
 class World;
@@ -15,6 +16,7 @@ namespace Zandrel {
 struct BootstrapOptions {
   bool headless = true;  // no sound device, no haptic device
   uint64_t seed = 1;     // of the world's shared random generator
+  std::string ads;       // the stand-in ad networks: "always", "never", "flaky"; empty: as the scene says
 };
 
 // Registers every component type (registering again is harmless) and adds

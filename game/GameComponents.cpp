@@ -18,6 +18,12 @@
 #include "game/store/StoreManager.h"
 #include "game/store/StoreManagerUpdated.h"
 #include "game/store/StorePictures.h"
+#include "game/services/AdIds.h"
+#include "game/services/AdSimulationSettings.h"
+#include "game/services/AdsManager.h"
+#include "game/services/AdsMediation.h"
+#include "game/services/InAppReviewManager.h"
+#include "game/ui/MultiplierArrow.h"
 #include "game/ui/UIManager.h"
 
 namespace Zandrel {
@@ -29,6 +35,12 @@ void RegisterGameComponents() {
   r.Add<LevelManager>("LevelManager");
   r.Add<GoalManager>("GoalManager");
   r.Add<UIManager>("UIManager");
+  r.Add<MultiplierArrow>("MultiplierArrow");
+  r.Add<AdsManager>("AdsManager");
+  r.Add<AdIds>("AdIds");
+  r.Add<AdsMediation>("AdsMediation");
+  r.Add<AdSimulationSettings>("AdSimulationSettings");
+  r.Add<InAppReviewManager>("InAppReviewManager");
   r.Add<SoundManager>("SoundManager");
   r.Add<MyUtilities::BGMConfig>("BGMConfig");
   r.Add<EnemyController>("EnemyController");

@@ -9,6 +9,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/services/AdmobClient.h"
+#include "engine/services/ReviewService.h"
+#include "engine/services/VantorAdsClient.h"
+#include "engine/services/VideoAdOverlay.h"
 #include "engine/widgets/Button.h"
 #include "game/character/ThrowSolver.h"
 #include "game/match/GameManager.h"
@@ -22,7 +26,9 @@ namespace Zandrel {
 namespace {
 constexpr float kHitPower = 5;   // the throw's impulse per unit of drag
 constexpr float kMaxDrag = 10;   // the longest drag that counts
-const char* kButtons[] = {"TapToPlayPanel", "NextLevelButton", "TryAgainButton"};
+const char* kButtons[] = {"TapToPlayPanel", "NextLevelButton", "TryAgainButton",
+                          "NoThanksButton", "WatchVideoButton", "FreeCoinsButton"};
+enum { kTapToPlay, kNextLevel, kTryAgain, kNoThanks, kWatchVideo, kFreeCoins };
 
 InputEvent Pointer(InputEvent::Kind kind, vec2 at) {
   InputEvent e;
@@ -41,8 +47,10 @@ bool AutoPlayer::Resolve() {
   if (!camera_) camera_ = Camera::main(world_);
   if (!resolved_) {
     for (const char* name : kButtons)
-      if (SceneObject* o = world_.FindByName(name))
-        if (auto* b = o->GetComponent<Button>()) buttons_.emplace_back(b);
+    {
+      SceneObject* o = world_.FindByName(name);
+      buttons_.emplace_back(o ? o->GetComponent<Button>() : nullptr);
+    }
     resolved_ = true;
   }
   return camera_ && GameManager::Instance();
@@ -76,25 +84,84 @@ void AutoPlayer::Poll(double realTime, std::vector<InputEvent>& out) {
   }
 }
 
+Button* AutoPlayer::Named(int which) const {
+  Button* b = buttons_.size() > static_cast<size_t>(which) ? buttons_[which].get() : nullptr;
+  return b && b->CanBePressed() ? b : nullptr;
+}
+
+Button* AutoPlayer::ChooseButton(double realTime, bool& busy) {
+  busy = false;
+  // A video over the game: watch it out, or close it early.
+  VideoAdOverlay* video = nullptr;
+  if (auto* a = world_.GetService<AdmobClient>(); a && a->overlay() && a->overlay()->open()) video = a->overlay();
+  if (auto* v = world_.GetService<VantorAdsClient>(); v && v->overlay() && v->overlay()->open()) video = v->overlay();
+  if (video) {
+    busy = true;
+    if (videoSeen_ != video) {
+      videoSeen_ = video;
+      watchToEnd_ = rng_.Value() < skill_.watchToEndChance;
+      closeAt_ = realTime + rng_.Range(1.0f, 3.0f);
+    }
+    if (watchToEnd_ ? video->watched() : realTime >= closeAt_) return video->closeButton();
+    return nullptr;
+  }
+  if (auto* review = world_.GetService<ReviewService>(); review && review->dialog()) {
+    busy = true;
+    const bool rate = rng_.Value() < 0.5f;
+    const std::string name = rate ? "ReviewStar" + std::to_string(rng_.Range(1, 6)) : ReviewService::kNotNowButton;
+    SceneObject* o = review->dialog()->FindInHierarchy(name);
+    return o ? o->GetComponent<Button>() : nullptr;
+  }
+  if (Named(kNoThanks)) {
+    if (!winDecided_) {
+      winDecided_ = true;
+      wantVideo_ = rng_.Value() < skill_.multiplierVideoChance;
+    }
+    // One try at the video: when none is ready (a toast) or it was closed, no thanks.
+    if (wantVideo_ && Named(kWatchVideo)) return Named(kWatchVideo);
+    return Named(kNoThanks);
+  }
+  winDecided_ = false;
+  if (Named(kTapToPlay)) {
+    if (!tapDecided_) {
+      tapDecided_ = true;
+      wantCoinsVideo_ = rng_.Value() < skill_.coinsVideoChance;
+    }
+    if (wantCoinsVideo_ && Named(kFreeCoins)) return Named(kFreeCoins);
+    return Named(kTapToPlay);
+  }
+  tapDecided_ = false;
+  if (Button* b = Named(kNextLevel)) return b;
+  return Named(kTryAgain);
+}
+
+void AutoPlayer::Tap(Button& b, std::vector<InputEvent>& out) {
+  const Rect r = b.ScreenRect();
+  const vec2 at = r.center() + vec2(rng_.Range(-0.2f, 0.2f) * r.width(), rng_.Range(-0.2f, 0.2f) * r.height());
+  out.push_back(Pointer(InputEvent::Kind::PointerDown, at));
+  out.push_back(Pointer(InputEvent::Kind::PointerUp, at));
+}
+
 bool AutoPlayer::TapButtons(double realTime, std::vector<InputEvent>& out) {
-  for (auto& ref : buttons_) {
-    Button* b = ref.get();
-    if (!b || !b->CanBePressed()) continue;
-    if (waitingSince_ < 0) {
-      waitingSince_ = realTime;
-      reaction_ = rng_.Range(0.6f, 1.5f);
-    }
-    if (realTime - waitingSince_ >= reaction_) {
-      const Rect r = b->ScreenRect();
-      const vec2 at = r.center() + vec2(rng_.Range(-0.2f, 0.2f) * r.width(), rng_.Range(-0.2f, 0.2f) * r.height());
-      out.push_back(Pointer(InputEvent::Kind::PointerDown, at));
-      out.push_back(Pointer(InputEvent::Kind::PointerUp, at));
-      waitingSince_ = -1;
-      nextActionAt_ = realTime + 0.3;
-    }
+  bool busy = false;
+  Button* b = ChooseButton(realTime, busy);
+  if (!b) {
+    if (!busy) return false;
+    waitingSince_ = -1;
     return true;
   }
-  return false;
+  if (waitingSince_ < 0) {
+    waitingSince_ = realTime;
+    reaction_ = rng_.Range(0.6f, 1.5f);
+  }
+  if (realTime - waitingSince_ >= reaction_) {
+    Tap(*b, out);
+    if (b == Named(kWatchVideo)) wantVideo_ = false;
+    if (b == Named(kFreeCoins)) wantCoinsVideo_ = false;
+    waitingSince_ = -1;
+    nextActionAt_ = realTime + 0.3;
+  }
+  return true;
 }
 
 bool AutoPlayer::BallSettled(double realTime) const {

@@ -2,7 +2,10 @@
 // Plays the player's side through the input path a person uses: it touches
 // the ball where it shows on screen, drags toward the throw it judged (with
 // a hand's error), holds a moment and lets go; now and then it throws at the
-// opponent instead. Between levels it taps the buttons that show.
+// opponent instead. Between levels it plays the screens as a person does:
+// sometimes no thanks, sometimes a video for the multiplier (watched to the
+// end or closed early), sometimes the 50-coin video first; it answers the
+// store's rating dialog too.
 //
 // It stands for a person, so it draws from a generator of its own, never
 // from the game's stream: a recording of its touches then replays without it.
@@ -31,6 +34,9 @@ class AutoPlayer : public engine::InputSource {
     float angleError = 3.f;  // an average person's hand, not a practised one
     float powerError = 0.06f;
     float opponentChance = 0.15f;  // of the throws when the opponent stands within reach
+    float multiplierVideoChance = 0.45f;  // on the win panel, else no thanks
+    float coinsVideoChance = 0.2f;        // on the tap-to-play screen, before playing
+    float watchToEndChance = 0.7f;        // of the videos it opens
   };
 
   AutoPlayer(engine::World& world, uint64_t seed, Skill skill);
@@ -56,6 +62,10 @@ class AutoPlayer : public engine::InputSource {
 
   bool Resolve();
   bool TapButtons(double realTime, std::vector<engine::InputEvent>& out);
+  // The button to tap now; null when none (busy tells whether to wait, e.g. a video playing).
+  engine::Button* ChooseButton(double realTime, bool& busy);
+  engine::Button* Named(int which) const;
+  void Tap(engine::Button& b, std::vector<engine::InputEvent>& out);
   bool BallSettled(double realTime) const;
   void BeginGesture(double realTime, std::vector<engine::InputEvent>& out);
   void ContinueGesture(double realTime, std::vector<engine::InputEvent>& out);
@@ -70,6 +80,12 @@ class AutoPlayer : public engine::InputSource {
   engine::Ref<engine::Camera> camera_;
   std::vector<engine::Ref<engine::Button>> buttons_;
   bool resolved_ = false;
+  // Between levels.
+  bool winDecided_ = false, wantVideo_ = false;
+  bool tapDecided_ = false, wantCoinsVideo_ = false;
+  const void* videoSeen_ = nullptr;  // the overlay the decision below is for
+  bool watchToEnd_ = false;
+  double closeAt_ = 0;
 
   Gesture gesture_;
   std::vector<CourtBox> court_;     // the level's solid boxes, seen at the touch

@@ -11,6 +11,10 @@
 #include "game/match/LevelManager.h"
 #include "game/opponent/EnemyController.h"
 #include "game/ui/UIManager.h"
+#include "engine/services/AdmobClient.h"
+#include "engine/services/VantorAdsClient.h"
+#include "engine/services/VideoAdOverlay.h"
+#include "engine/widgets/Image.h"
 
 using namespace engine;
 
@@ -29,7 +33,7 @@ void MatchLog::AfterFrame(World& world) {
   if (!gm || !lm) return;
   if (!resolved_) {
     if (auto* ui = UIManager::Instance()) {
-      panels_[0] = ui->playerWinPanel.get();
+      panels_[0] = ui->nextLevelButton.get();
       panels_[1] = ui->gameoverPanel.get();
     }
     resolved_ = true;
@@ -38,6 +42,7 @@ void MatchLog::AfterFrame(World& world) {
     for (auto& c : gm->player->components())
       if (c->TypeName() == "PlayerController") playerController_ = c.get();
 
+  WatchCoins(world);
   const GameState state = gm->currGameState;
   if (state == GameState::Playing && !inLevel_) LevelStarts(world);
   if (inLevel_) {
@@ -115,6 +120,42 @@ void MatchLog::WatchHits(World& world) {
     const bool down = FieldPeek::Bool(*pc, "isOnHit").value_or(false);
     if (down && !playerDown_) Line(world, "hit   the opponent's ball knocks the player down");
     playerDown_ = down;
+  }
+}
+
+void MatchLog::WatchCoins(World& world) {
+  VideoAdOverlay* open = nullptr;
+  const char* network = "";
+  if (auto* a = world.GetService<AdmobClient>(); a && a->overlay() && a->overlay()->open())
+    open = a->overlay(), network = AdmobClient::kNetworkName;
+  if (auto* v = world.GetService<VantorAdsClient>(); v && v->overlay() && v->overlay()->open())
+    open = v->overlay(), network = VantorAdsClient::kNetworkName;
+  if (open != video_) {
+    if (video_) Line(world, videoWatched_ ? "video watched to the end" : "video closed early");
+    if (open) Line(world, std::string("video ") + network);
+    video_ = open;
+  }
+  if (open) videoWatched_ = open->watched();
+  const GameManager* gm = GameManager::Instance();
+  if (coins_ >= 0 && gm->playerCoins != coins_) {
+    const int change = gm->playerCoins - coins_;
+    Line(world, std::string("coins ") + (change > 0 ? "+" : "") + std::to_string(change) + "  (balance " +
+                    std::to_string(gm->playerCoins) + ")");
+  }
+  coins_ = gm->playerCoins;
+  if (const UIManager* ui = UIManager::Instance(); ui && ui->giftImage) {
+    const float fill = ui->giftImage->fillAmount();
+    // Once a filling's ten steps are done (the next-level button shows).
+    if (fill != giftFill_ && ui->nextLevelButton && ui->nextLevelButton->activeSelf()) {
+      if (giftFill_ >= 0) {
+        char s[64];
+        std::snprintf(s, sizeof s, "gift bar %.7g%s", fill, ui->giftAwarded() ? "  gift!" : "");
+        Line(world, s);
+      }
+      giftFill_ = fill;
+    } else if (giftFill_ < 0) {
+      giftFill_ = fill;
+    }
   }
 }
 

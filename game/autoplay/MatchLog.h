@@ -26,7 +26,8 @@ class MatchLog {
   int levelsFinished() const { return playerWins_ + opponentWins_; }
   int playerWins() const { return playerWins_; }
   int opponentWins() const { return opponentWins_; }
-  // The panel that ends the last finished level is showing.
+  // The last finished level's screens are done: after a win the reward is
+  // collected and the next-level button shows; after a loss the game-over panel shows.
   bool resultShown() const { return resultShown_; }
   // One line for people judging a change (and for tests): levels won and
   // lost, goals of each side, the longest level, the fastest ball contact
@@ -39,6 +40,7 @@ class MatchLog {
   void LevelStarts(engine::World& world);
   void LevelEnds(engine::World& world, bool playerWon, int playerScore, int enemyScore);
   void WatchHits(engine::World& world);
+  void WatchCoins(engine::World& world);
 
   std::FILE* out_;
   bool inLevel_ = false;
@@ -54,6 +56,10 @@ class MatchLog {
   engine::Ref<engine::Component> playerController_;
   engine::Ref<engine::SceneObject> panels_[2];  // win, game over
   bool resolved_ = false;
+  int coins_ = -1;
+  const void* video_ = nullptr;  // the video overlay seen open last
+  bool videoWatched_ = false;
+  float giftFill_ = -1;
 };
 
 }  // namespace Zandrel

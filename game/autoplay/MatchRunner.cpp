@@ -63,6 +63,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
     c.levels = replay.levels;
     c.width = replay.width;
     c.height = replay.height;
+    c.ads = replay.ads;
     // Watched in a window where there is a display, unless asked for headless.
     c.headless = config.headless || !HaveDisplay();
   }
@@ -80,7 +81,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
   ao.headless = c.headless;
   App app(ao);
   World& world = app.world();
-  install(world, c.seed, c.headless);
+  install(world, c.seed, c.headless, c.ads);
   // A replay runs at the size the run was drawn at: touches are pixels.
   const int pixelWidth = app.pixelWidth(), pixelHeight = app.pixelHeight();
 
@@ -144,6 +145,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
     out.playNow = c.playNow;
     out.autoplay = c.autoplay;
     out.levels = c.levels;
+    out.ads = c.ads;
     out.width = pixelWidth;
     out.height = pixelHeight;
     out.frames = frame;

@@ -36,12 +36,13 @@ struct MatchRunConfig {
   std::optional<double> seconds;  // or this much real (simulated when headless) time
   double levelTimeout = 1200;     // simulated seconds a level may take
   std::string screenshot;         // windowed: one more frame, written here as PNG
+  std::string ads;                // the ad networks' mode (a replay's own)
 };
 
 class MatchRunner {
  public:
   // Adds the services to a new world; the seed is the run's (a replay's own).
-  using Install = std::function<void(engine::World& world, uint64_t seed, bool headless)>;
+  using Install = std::function<void(engine::World& world, uint64_t seed, bool headless, const std::string& ads)>;
 
   enum Exit { kOk = 0, kNoResult = 3, kReplayDiffers = 4 };
 

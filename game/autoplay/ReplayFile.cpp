@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/ContentError.h"
+#include "game/services/OutsideClients.h"
 #include "engine/input/InputRecorder.h"
 
 namespace Zandrel {
@@ -43,7 +44,7 @@ std::string ReplayFile::ToJson() const {
   doc["version"] = kVersion;
   doc["seed"] = seed;
   doc["options"] = {{"scene", scene}, {"playNow", playNow}, {"autoplay", autoplay},
-                    {"levels", levels}, {"width", width},    {"height", height}};
+                    {"levels", levels}, {"width", width},    {"height", height}, {"ads", ads}};
   Json ints = Json::object(), floats = Json::object();
   for (auto& [k, v] : intPrefs) ints[k] = v;
   for (auto& [k, v] : floatPrefs) floats[k] = v;
@@ -89,6 +90,11 @@ ReplayFile ReplayFile::FromJson(const std::string& text, const std::string& sour
   r.levels = WholeNumber(Member(o, "levels", source, "options: "), source, "options: \"levels\"", 1, 1000000);
   r.width = WholeNumber(Member(o, "width", source, "options: "), source, "options: \"width\"", 1, 100000);
   r.height = WholeNumber(Member(o, "height", source, "options: "), source, "options: \"height\"", 1, 100000);
+  if (o.contains("ads")) {
+    if (!o["ads"].is_string() || !IsAdsMode(o["ads"].get<std::string>()))
+      Fail(source, "options: \"ads\" must be \"always\", \"never\", \"flaky\" or empty");
+    r.ads = o["ads"].get<std::string>();
+  }
 
   const Json& prefs = Member(doc, "prefs", source);
   if (!prefs.is_object()) Fail(source, "\"prefs\" must be an object");

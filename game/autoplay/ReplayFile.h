@@ -30,6 +30,7 @@ struct ReplayFile {
   int levels = 1;
   int width = 540;
   int height = 960;
+  std::string ads;  // the ad networks' mode; empty: as the scene says
   std::map<std::string, int32_t> intPrefs;
   std::map<std::string, float> floatPrefs;
   long frames = 0;

@@ -7,6 +7,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
+#include "game/ui/UIManager.h"
+#include "engine/widgets/Image.h"
 
 using namespace engine;
 
@@ -55,6 +57,10 @@ uint64_t StateHash::Of(const World& world) {
   if (const LevelManager* lm = LevelManager::Instance()) {
     h.Int(lm->level);
     h.Int(lm->currLvl);
+  }
+  if (const UIManager* ui = UIManager::Instance(); ui && ui->giftImage) {
+    const float fill = ui->giftImage->fillAmount();
+    h.Bytes(&fill, sizeof fill);
   }
   return h.value();
 }

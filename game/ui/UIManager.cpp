@@ -1,15 +1,19 @@
 #include "game/ui/UIManager.h"
 
+#include "engine/core/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/services/Analytics.h"
 #include "engine/tween/Tweens.h"
 #include "engine/widgets/ButtonBindings.h"
+#include "engine/widgets/Image.h"
+#include "engine/widgets/RectTransform.h"
 #include "engine/widgets/Text.h"
 #include "game/GameTrace.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
+#include "game/services/InAppReviewManager.h"
 
 #include "game/SingleInstance.h"
 
@@ -46,6 +50,18 @@ void UIManager::Fields(FieldVisitor& v) {
   v("onLevelCompleteCoinsText", onLevelCompleteCoinsText);
   v("tapToplayText", tapToplayText);
   v("soundsSettingsPanel", soundsSettingsPanel);
+  v("blueStars", blueStars);
+  v("yellowStars", yellowStars);
+  v("insuffCoinsPanel", insuffCoinsPanel);
+  v("giftPanel", giftPanel);
+  v("giftImage", giftImage);
+  v("refCoins", refCoins);
+  v("targetCoin", targetCoin);
+  v("shopButton", shopButton);
+  v("multipliedCoins", multipliedCoins);
+  v("arrow", arrow);
+  v("speed", speed);
+  v("toast", toast);
 }
 
 void UIManager::RegisterButtons() {
@@ -61,6 +77,12 @@ void UIManager::RegisterButtons() {
   ButtonBindings::Register<UIManager>("OpenAndCloseSoundSetting", &UIManager::OpenAndCloseSoundSetting);
   ButtonBindings::Register<UIManager>("OpenSettings", &UIManager::OpenSettings);
   ButtonBindings::Register<UIManager>("CloseSettings", &UIManager::CloseSettings);
+  ButtonBindings::Register<UIManager>("RattingStar", &UIManager::RattingStar);
+  ButtonBindings::Register<UIManager>("GrantCoinsToPlayer", &UIManager::GrantCoinsToPlayer);
+  ButtonBindings::Register<UIManager>("onWatchVideo", &UIManager::onWatchVideo);
+  ButtonBindings::Register<UIManager>("RewardCoinsOnAd", &UIManager::RewardCoinsOnAd);
+  ButtonBindings::Register<UIManager>("ShowInsuffCoinPanel", &UIManager::ShowInsuffCoinPanel);
+  ButtonBindings::Register<UIManager>("UpdatePlayerCoins", &UIManager::UpdatePlayerCoins);
 }
 
 void UIManager::Awake() {
@@ -69,11 +91,16 @@ void UIManager::Awake() {
     return;
   }
   prefs_ = world().GetService<PrefStore>();
+  LoadPref();
 }
 
 void UIManager::Start() {
   if (duplicate_) return;
+  CheckCoinWiring();
+  if (!world().FindObjectOfType<InAppReviewManager>())
+    throw ContentError(gameObject().Path() + ": UIManager: the scene needs an InAppReviewManager");
   if (tapToplayText) ScaleAnimation(*tapToplayText, 1.12f, 2);
+  StartArrowSweep();
   bool on = false;
   ApplySetting("Sound", soundOnButton.get(), soundOffButton.get(), on);
   if (auto* sm = SoundManager::Instance()) on ? sm->SoundOn() : sm->SoundOff();
@@ -113,11 +140,6 @@ void UIManager::OnGameStart(int playerScore, int enemyScore, int maxScore) {
   if (playerScoreText) playerScoreText->SetText(ScoreText(playerScore, maxScore));
   if (enemyScoreText) enemyScoreText->SetText(ScoreText(enemyScore, maxScore));
   UpdatePlayerCoins();
-}
-
-void UIManager::UpdatePlayerCoins() {
-  if (auto* gm = GameManager::Instance(); gm && playerCurrCoinsText)
-    playerCurrCoinsText->SetText(std::to_string(gm->playerCoins));
 }
 
 void UIManager::UpdateLevelText(int lvl) {
@@ -176,6 +198,7 @@ void UIManager::OnGameOver() {
 
 void UIManager::OnNextLevel() {
   Show(playerWinPanel, false);
+  Show(giftPanel, false);
   Show(tapToPlayPanel, true);
   auto* gm = GameManager::Instance();
   if (gm && playerScoreText && enemyScoreText) gm->NextLevel(*playerScoreText, *enemyScoreText);
@@ -183,6 +206,10 @@ void UIManager::OnNextLevel() {
   if (lm) {
     ++lm->level;
     lm->LoadLevel();
+  }
+  if (++askedReviewCap % 2 == 0) {
+    InAppReviewManager::Instance()->AskForReview();
+    askedReviewCap = 0;
   }
   if (auto* analytics = world().GetService<Analytics>(); analytics && lm)
     analytics->ProgressionStart(std::to_string(lm->level));

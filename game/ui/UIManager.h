@@ -1,12 +1,17 @@
 #pragma once
 // The game screen: tap-to-play, play, the win panel, the game-over panel,
-// next level and retry, the settings pause, and the three sound toggles.
+// next level and retry, the settings pause, and the three sound toggles
+// (UIManager.cpp); and its coin side: rewards, the gift bar, rewarded
+// videos, coin flights and the coin label (UIManagerCoins.cpp).
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "game/match/GameState.h"
 
 namespace engine {
+class Image;
+class RectTransform;
 class Text;
 class PrefStore;
 }  // namespace engine
@@ -34,6 +39,20 @@ class UIManager : public engine::Component {
   engine::Ref<engine::Text> tapToplayText;
   engine::Ref<engine::SceneObject> soundsSettingsPanel;
 
+  // The coin side.
+  std::vector<engine::Ref<engine::Image>> blueStars;
+  std::vector<engine::Ref<engine::Image>> yellowStars;
+  engine::Ref<engine::SceneObject> insuffCoinsPanel;
+  engine::Ref<engine::SceneObject> giftPanel;
+  engine::Ref<engine::Image> giftImage;
+  engine::Ref<engine::RectTransform> refCoins;
+  engine::Ref<engine::RectTransform> targetCoin;
+  engine::Ref<engine::SceneObject> shopButton;
+  int multipliedCoins = 0;
+  engine::Ref<engine::RectTransform> arrow;
+  float speed = 1;
+  engine::Ref<engine::SceneObject> toast;
+
   static UIManager* Instance() { return instance_.get(); }
 
   // Called by the match.
@@ -41,7 +60,6 @@ class UIManager : public engine::Component {
   void PlayerWin();
   void OnGameOver();
   void UpdateLevelText(int lvl);
-  void UpdatePlayerCoins();
 
   // Bound to buttons.
   void TapToPlay();
@@ -58,9 +76,25 @@ class UIManager : public engine::Component {
   void OpenAndCloseSoundSetting(bool state);
   void OpenSettings();
   void CloseSettings();
+  void RattingStar(int ratting);
+
+  // The coin side: grants, videos, the gift, the coin label.
+  void UpdatePlayerCoins();
+  void ShowInsuffCoinPanel();
+  void GrantCoinsToPlayer();
+  void GrantMultipliedCoins();
+  void onWatchVideo(const std::string& coinType);
+  void RewardCoinsOnAd(int coins);
+  void GiftAward();
+  // The grid store's count-down, started on the store's own object.
+  engine::Routine CoinsDecrement(int coins);
+  bool giftAwarded() const { return giftAwared; }
+  static int reviewStepsThisRun() { return askedReviewCap; }
 
   void Awake() override;
   void Start() override;
+  void Update() override;
+  void OnDestroy() override;
   void Fields(engine::FieldVisitor& v) override;
   static void RegisterButtons();
 
@@ -71,9 +105,29 @@ class UIManager : public engine::Component {
   void ScaleAnimation(engine::Text& text, float scaleAmount, float duration);
   void ApplySetting(const char* key, engine::SceneObject* onFace, engine::SceneObject* offFace, bool& on);
 
+  // The coin side.
+  void LoadPref();
+  void StartArrowSweep();
+  void videoCallback(bool isCompleted);
+  void StartCoinFlight(int count, bool vibrate);
+  engine::Routine CoinsAnimationIncrement(int coinsIncrement);
+  engine::Routine CoinsIncrement(int coinsToBeGranted);
+  engine::Routine ShowGiftPanel(float time);
+  engine::Routine WaitAndFillGift(float t);
+  engine::Routine GiftImageFill(float amount);
+  engine::Routine HideFlightSource(double after);
+  engine::Routine ShowAndHidePanel(engine::Ref<engine::SceneObject> panel, float time);
+  engine::Routine showToast(std::string message);
+  void CheckCoinWiring() const;
+
   static inline engine::Ref<UIManager> instance_;
+  static inline int askedReviewCap = 0;
   bool duplicate_ = false;
   GameState previousState = GameState::Started;
+  bool giftAwared = false;
+  std::string granterCoinType;
+  int videoSubscription_ = 0;  // the rewardUserNow subscription of videoCallback; 0 for none
+  double flightSourceUntil_ = 0;
   engine::PrefStore* prefs_ = nullptr;
 };
 

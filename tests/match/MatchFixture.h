@@ -14,6 +14,7 @@
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/ui/UIManager.h"
+#include "tests/ui/CoinWidgets.h"
 #include "tests/support/TestWorld.h"
 
 namespace match_testing {
@@ -39,7 +40,7 @@ class MatchFixture {
       std::ofstream(content_.path() / "Levels" / ("Level" + std::to_string(i) + ".json"))
           << GoalLevel("Level" + std::to_string(i));
     auto& w = tw_.world();
-    Zandrel::Bootstrap(w);
+    Zandrel::Bootstrap(w, {.ads = "always"});
     prefs = w.GetService<engine::PrefStore>();
     if (start) Start();
   }
@@ -63,6 +64,7 @@ class MatchFixture {
     ui->enemyScoreText = enemyScore;
     ui->levelText = levelText;
     ui->gameoverPanel = gameover;
+    ui_testing::WireCoinSide(w, *ui);
     level = &w.CreateObject("LevelManager").AddComponent<Zandrel::LevelManager>();
     gm = &w.CreateObject("GameManager").AddComponent<Zandrel::GameManager>();
     gm->player = player;

@@ -27,6 +27,7 @@
 #include "game/opponent/EnemyController.h"
 #include "game/opponent/EnemyControllerOld.h"
 #include "game/ui/UIManager.h"
+#include "tests/ui/CoinWidgets.h"
 #include "tests/support/TestWorld.h"
 
 namespace opponent_testing {
@@ -66,7 +67,7 @@ class Court {
     std::filesystem::create_directories(content_.path() / "Levels");
     std::ofstream(content_.path() / "Levels" / "Level1.json") << Level();
     auto& w = tw_.world();
-    Zandrel::Bootstrap(w, {.seed = 11});
+    Zandrel::Bootstrap(w, {.seed = 11, .ads = "always"});
     physics = w.GetService<engine::PhysicsWorld>();
 
     player = &w.CreateObject("Player");
@@ -74,6 +75,7 @@ class Court {
     enemyName = &w.CreateObject("EnemyName").AddComponent<engine::Text>();
     ui = &w.CreateObject("UI").AddComponent<Zandrel::UIManager>();
     ui->enemyNameText = enemyName;
+    ui_testing::WireCoinSide(w, *ui);
     level = &w.CreateObject("LevelManager").AddComponent<Zandrel::LevelManager>();
 
     ball = &w.CreateObject("EnemyBall");

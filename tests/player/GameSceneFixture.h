@@ -29,7 +29,7 @@ class GameScene {
     auto script = std::make_unique<engine::ScriptedInputSource>();
     script_ = script.get();
     app_->input().SetSource(std::move(script));
-    Zandrel::Bootstrap(world());
+    Zandrel::Bootstrap(world(), {.ads = "always"});
     world().LoadSceneNow("game");
     if (auto* enemy = world().FindByName("Enemy")) enemy->SetActive(false);
     Zandrel::UIManager::Instance()->PlayNow();

@@ -5,7 +5,7 @@
 #include "game/Bootstrap.h"
 #include "engine/audio/AudioSource.h"
 #include "game/audio/BGMConfig.h"
-#include "game/audio/EssentialMethods.h"
+#include "game/ui/EssentialMethods.h"
 #include "game/audio/SoundManager.h"
 #include "tests/player/GameSceneFixture.h"
 #include "tests/support/TestWorld.h"

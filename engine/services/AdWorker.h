@@ -1,0 +1,61 @@
+#pragma once
+// The slow half of an outside client (an ad network, the store's review
+// service): each request is worked on a worker thread and its answer is
+// handed back on the frame thread, never on the worker.
+//
+// Runs must repeat from a seed, so nothing the worker does decides an
+// outcome or a moment. The caller draws the outcome and the delay from the
+// client's own seeded stream when it makes the request; the answer is due
+// at request time + delay on the world's real clock (simulated headless, so
+// deterministic there and in replays). Deliver() runs every answer that is
+// due, in due order; if the worker has not finished one yet, it waits for it.
+// The worker is given a share of the delay to spend (workShare), small
+// headless so tests do not crawl, most of it in a window so the frame
+// thread rarely waits.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace engine {
+
+class AdWorker {
+ public:
+  explicit AdWorker(double workShare);
+  ~AdWorker();
+  AdWorker(const AdWorker&) = delete;
+  AdWorker& operator=(const AdWorker&) = delete;
+
+  // `answer` runs on the frame thread in the first Deliver at or after
+  // now + delay. Returns the request's number.
+  uint64_t Post(double now, double delay, std::function<void()> answer);
+  // Frame thread: runs what is due at `now`.
+  void Deliver(double now);
+  int pending() const;
+  // Requests the worker has finished (for tests: the work does happen there).
+  uint64_t workedOnWorker() const;
+
+ private:
+  struct Job {
+    double due = 0;
+    double work = 0;  // real seconds the worker spends
+    std::function<void()> answer;
+    bool worked = false;
+  };
+  void Run();
+
+  const double workShare_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, worked_;
+  std::map<uint64_t, Job> jobs_;  // by request number
+  std::deque<uint64_t> queue_;    // not yet worked
+  uint64_t next_ = 1;
+  uint64_t workedCount_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace engine
