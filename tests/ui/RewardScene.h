@@ -22,12 +22,11 @@ class RewardScene {
   explicit RewardScene(const std::function<void(engine::World&)>& before = {}) {
     engine::Log::SetConsoleEnabled(false);
     engine::Paths::SetDataDir(dir_.path());
-    player_testing::RegisterEverything();
     app_ = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
     auto script = std::make_unique<engine::ScriptedInputSource>();
     script_ = script.get();
     app_->input().SetSource(std::move(script));
-    player_testing::InstallGameServices(world(), true);
+    Zandrel::Bootstrap(world(), {.ads = "always"});
     if (before) before(world());
     world().LoadSceneNow("game");
     if (auto* enemy = world().FindByName("Enemy")) enemy->SetActive(false);
