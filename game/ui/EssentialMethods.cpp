@@ -50,13 +50,15 @@ void EssentialMethods::SpawnCoins(Transform& refCoin, int quanitity, Transform& 
   const int count = std::clamp(quanitity, 1, 50);
   for (int i = 0; i < count; ++i) {
     TweenSequence sequence = tweens->Sequence();
-    SceneObject& coin = world.Instantiate(refCoin.gameObject(), &refCoin);
+    // A sibling, not a child: a copy of a coin with coins in flight under it
+    // would copy them too, doubling with every coin.
+    SceneObject& coin = world.Instantiate(refCoin.gameObject(), refCoin.parent());
     coin.transform().SetPositionAndRotation(refCoin.position(), refCoin.rotation());
     coin.SetActive(true);
     Transform& t = coin.transform();
     const float rx = PushedOut(world.random().Range(-50.f, 50.f));
     const float ry = PushedOut(world.random().Range(-50.f, 50.f));
-    sequence.Append(tweens->LocalMove(t, vec3(rx, ry, 0), 0.6));
+    sequence.Append(tweens->LocalMove(t, refCoin.localPosition() + vec3(rx, ry, 0), 0.6));
     if (scaleAnimation) sequence.Append(tweens->Scale(t, t.localScale() / 1.75f, world.random().Range(0.3f, 0.6f)));
     sequence.Append(tweens->Move(t, coinEndPos.position(), world.random().Range(0.7f, 1.0f)).SetEase(Ease::InBack));
     Ref<SceneObject> copy(&coin);

@@ -32,8 +32,8 @@ class EssentialMethods {
   // Depth first, parent first, inactive objects included; exact names.
   static engine::SceneObject* FindChildByName(std::string_view name, engine::SceneObject& parent);
 
-  // 1 to 50 copies of refCoin burst out around it and fly to where
-  // coinEndPos is now. OnVibrate runs as each coin arrives; OnComplete runs
+  // 1 to 50 copies of refCoin (siblings of it, drawn above) burst out
+  // around it and fly to where coinEndPos is now. OnVibrate runs as each coin arrives; OnComplete runs
   // once the last coin has been launched (not when it lands).
   static void SpawnCoins(engine::Transform& refCoin, int quanitity, engine::Transform& coinEndPos,
                          bool scaleAnimation, std::function<void()> OnVibrate = {},

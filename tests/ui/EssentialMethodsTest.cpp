@@ -131,15 +131,18 @@ TEST(SpawnCoins, QuantityIsKeptFromOneToFiftyAndEachCoinArrivesOnce) {
     int arrived = 0, completed = 0;
     EssentialMethods::SpawnCoins(from.transform(), asked, to.transform(), true, [&] { ++arrived; },
                                  [&] { ++completed; });
-    EXPECT_EQ(from.transform().childCount(), launched) << asked;
+    auto coins = [&] { return canvas.transform().childCount() - 2; };  // beside the reference and the target
+    EXPECT_EQ(coins(), launched) << asked;
+    EXPECT_EQ(from.transform().childCount(), 0) << asked;
     EXPECT_EQ(completed, 1) << asked << ": told once the last coin is launched";
     tw.StepSeconds(2.3);  // the longest flight: 0.6 + 0.6 + 1.0
     EXPECT_EQ(arrived, launched) << asked;
-    EXPECT_EQ(from.transform().childCount(), launched) << asked << ": copies stay a second after landing";
-    for (Transform* coin : from.transform().children())
-      EXPECT_LT(glm::distance(coin->position(), to.transform().position()), 1e-3f) << asked;
+    EXPECT_EQ(coins(), launched) << asked << ": copies stay a second after landing";
+    for (Transform* coin : canvas.transform().children())
+      if (coin != &from.transform() && coin != &to.transform())
+        EXPECT_LT(glm::distance(coin->position(), to.transform().position()), 1e-3f) << asked;
     tw.StepSeconds(1.1);
-    EXPECT_EQ(from.transform().childCount(), 0) << asked;
+    EXPECT_EQ(coins(), 0) << asked;
   }
 }
 
