@@ -4,6 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -13,6 +14,34 @@ namespace match_bench {
 
 namespace {
 btVector3 Bt(const vec3& v) { return btVector3(v.x, v.y, v.z); }
+
+// The engine's sleep thresholds (Bullet's own put resting props to sleep
+// far sooner, which would flatter the bare side).
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
+
+// Bullet combines contact materials through process-wide hooks; while the
+// mirror steps, its own hooks combine the mirrored materials as the engine
+// combines them.
+const std::vector<PhysicsMaterial>* gMaterials = nullptr;
+
+const PhysicsMaterial& MaterialOf(const btCollisionObject* o) {
+  static const PhysicsMaterial none;
+  const int i = o->getUserIndex();
+  return gMaterials && i >= 0 && i < static_cast<int>(gMaterials->size()) ? (*gMaterials)[size_t(i)] : none;
+}
+
+btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  const PhysicsMaterial& x = MaterialOf(a);
+  const PhysicsMaterial& y = MaterialOf(b);
+  return PhysicsMaterial::Combine(x.bounciness, x.bounceCombine, y.bounciness, y.bounceCombine);
+}
+
+btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
+  const PhysicsMaterial& x = MaterialOf(a);
+  const PhysicsMaterial& y = MaterialOf(b);
+  return std::min(PhysicsMaterial::Combine(x.friction, x.frictionCombine, y.friction, y.frictionCombine), 10.f);
+}
 
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const vec3& scale) {
   const vec3 k = glm::abs(scale);
@@ -46,6 +75,8 @@ BareMirror::BareMirror(const World& world) {
     const quat q = t.rotation();
     const btTransform pose(btQuaternion(q.x, q.y, q.z, q.w), Bt(t.TransformPoint(col->center())));
     Rigidbody* rb = col->attachedRigidbody();
+    const int material = static_cast<int>(materials_.size());
+    materials_.push_back(col->material());
     if (col->isTrigger() || !rb) {
       auto o = std::make_unique<btCollisionObject>();
       o->setCollisionShape(shape);
@@ -55,6 +86,7 @@ BareMirror::BareMirror(const World& world) {
       o->setCollisionFlags(flags);
       o->setRestitution(col->material().bounciness);
       o->setFriction(col->material().friction);
+      o->setUserIndex(material);
       world_.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
       objects_.push_back(std::move(o));
@@ -67,6 +99,8 @@ BareMirror::BareMirror(const World& world) {
     body->setWorldTransform(pose);
     body->setRestitution(col->material().bounciness);
     body->setFriction(col->material().friction);
+    body->setUserIndex(material);
+    body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     body->setDamping(1 - std::exp(-rb->drag()), 1 - std::exp(-rb->angularDrag()));
     const auto locks = rb->constraints();
     body->setLinearFactor(btVector3(locks & kFreezePositionX ? 0 : 1, locks & kFreezePositionY ? 0 : 1,
@@ -89,6 +123,18 @@ BareMirror::BareMirror(const World& world) {
     body->setLinearVelocity(Bt(rb->velocity()));
     objects_.push_back(std::move(body));
   }
+}
+
+void BareMirror::Step(double dt) {
+  const auto restitution = gCalculateCombinedRestitutionCallback;
+  const auto friction = gCalculateCombinedFrictionCallback;
+  gMaterials = &materials_;
+  gCalculateCombinedRestitutionCallback = &CombineRestitution;
+  gCalculateCombinedFrictionCallback = &CombineFriction;
+  world_.stepSimulation(static_cast<btScalar>(dt), 0);
+  gCalculateCombinedRestitutionCallback = restitution;
+  gCalculateCombinedFrictionCallback = friction;
+  gMaterials = nullptr;
 }
 
 BareMirror::~BareMirror() {
