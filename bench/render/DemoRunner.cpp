@@ -7,6 +7,7 @@
 
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/core/World.h"
 #include "engine/platform/App.h"
 #include "engine/render/MeshRenderer.h"
@@ -17,7 +18,7 @@
 int main(int argc, char** argv) {
   const double start = engine::App::MonotonicSeconds();
   CLI::App cli{"Runs a scene and reports its first frame and frame rate"};
-  std::string scene = "widgets-demo", window = "540x960", screenshot;
+  std::string scene = "widgets-demo", window = "540x960", screenshot, dataDir;
   long frames = 300;
   int msaa = 4;
   bool noVsync = false, headless = false, quiet = false, steady = false, playNow = false;
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", frames);
   cli.add_option("--msaa", msaa, "Samples a pixel of the window framebuffer (0: none)");
   cli.add_option("--screenshot", screenshot);
+  cli.add_option("--data-dir", dataDir, "Folder for saved data (the game scene keeps its settings there)");
   cli.add_option("--spawn-time", spawnTime, "Monotonic seconds when the parent started this process");
   cli.add_flag("--no-vsync", noVsync);
   cli.add_flag("--headless", headless);
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
   int w = 540, h = 960;
   if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2) return 2;
   engine::Log::SetConsoleEnabled(!quiet);
+  if (!dataDir.empty()) engine::Paths::SetDataDir(dataDir);
 
   try {
     engine::App app({.width = w, .height = h, .vsync = !noVsync, .msaaSamples = msaa, .headless = headless, .title = "Zandrel demo"});

@@ -1,8 +1,10 @@
 // The renderer against a direct SDL2 + GL program drawing the same things:
 // frames per second at 540 x 960 without vsync, time from process start to
-// the first presented frame, and peak resident memory. Each program runs as
-// a child process (alternating, several rounds, medians kept), so start-up
-// and memory are the whole program's. Run under a virtual X server:
+// the first presented frame, and peak resident memory, for the widgets demo
+// and for the game's own scene. Each program runs as a child process
+// (alternating, several rounds, medians kept) in the environment it is
+// given (a sound device is opened as in play), so start-up and memory are
+// the whole program's. Run under a virtual X server:
 //   xvfb-run -s "-screen 0 2048x2048x24" build/release/bench/render/render_bench
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -81,12 +83,24 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_RendererVsMinimalProgram(benchmark::State& state) {
+void BM_RendererVsMinimalProgram(benchmark::State& state, const char* scene) {
   const std::string engine = (Here() / "render_demo").string();
   const std::string minimal = (Here() / "render_minimal").string();
   const std::string frames = std::to_string(state.range(0));
-  const std::vector<std::string> engineArgs = {"--scene", "widgets-demo", "--window", "540x960", "--no-vsync",
-                                               "--quiet", "--steady", "--frames", frames};
+  struct Scratch {
+    char path[32] = "/tmp/render-bench-XXXXXX";
+    bool made = mkdtemp(path) != nullptr;
+    ~Scratch() {
+      if (made) std::filesystem::remove_all(path);
+    }
+  } scratch;
+  if (!scratch.made) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const char* dataDir = scratch.path;
+  const std::vector<std::string> engineArgs = {"--scene",   scene,      "--window", "540x960", "--no-vsync", "--quiet",
+                                               "--steady",  "--frames", frames,     "--data-dir", dataDir};
   const std::vector<std::string> minimalArgs = {"--frames", frames};
   Sample warm;
   // Warm Mesa's shader cache and the file cache for both.
@@ -115,7 +129,11 @@ void BM_RendererVsMinimalProgram(benchmark::State& state) {
   c["minimal_peak_MiB"] = Median(mMem);
   c["peak_rss_ratio"] = Median(eMem) / Median(mMem);  // goal: at most 1.3
 }
-BENCHMARK(BM_RendererVsMinimalProgram)->Arg(600)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RendererVsMinimalProgram, widgets_demo, "widgets-demo")
+    ->Arg(600)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RendererVsMinimalProgram, game, "game")->Arg(600)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

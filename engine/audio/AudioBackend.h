@@ -23,6 +23,9 @@ class AudioBackend {
   // What the channel is doing, as the backend sees it (tests, diagnostics).
   virtual bool IsPlaying(int channel) const = 0;
   virtual float Volume(int channel) const = 0;
+
+  // Once a frame, on the game's thread.
+  virtual void Update() {}
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
 
@@ -24,9 +25,9 @@ std::unique_ptr<AudioService> AudioService::Headless(int channels) {
 }
 
 std::unique_ptr<AudioService> AudioService::WithMixer(int channels) {
-  std::unique_ptr<AudioBackend> backend = MixerAudioBackend::Open(channels);
-  if (!backend) backend = std::make_unique<NullAudioBackend>(channels);
-  return std::make_unique<AudioService>(std::move(backend));
+  // The device opens on a worker thread: the first frame does not wait for it.
+  return std::make_unique<AudioService>(std::make_unique<DeferredAudioBackend>(
+      channels, [channels]() -> std::unique_ptr<AudioBackend> { return MixerAudioBackend::Open(channels); }));
 }
 
 void AudioService::SetMasterVolume(float volume) {
@@ -113,6 +114,7 @@ AudioSource* AudioService::SourceOn(int channel) const {
 }
 
 void AudioService::EndOfFrame(World&) {
+  backend_->Update();
   for (size_t i = 0; i < channels_.size(); ++i) {
     Channel& c = channels_[i];
     if (c.serial == 0) continue;

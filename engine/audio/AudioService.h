@@ -7,7 +7,7 @@
 //
 // Installing it:
 //   world.AddService(engine::AudioService::Headless());   // --headless, tests
-//   world.AddService(engine::AudioService::WithMixer());  // SDL2_mixer, silent null if no device
+//   world.AddService(engine::AudioService::WithMixer());  // SDL2_mixer, opened on a worker thread; silent if no device
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +22,7 @@ class AudioSource;
 
 class AudioService final : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Audio; }
   explicit AudioService(std::unique_ptr<AudioBackend> backend);
   ~AudioService() override;
 

@@ -30,57 +30,35 @@ float Envelope::At(float t, float duration) const {
   return before(releaseAt) * (1.f - (t - releaseAt) / r);
 }
 
-Synth::Synth(int sampleRate, uint32_t noiseSeed) : sampleRate_(sampleRate > 0 ? sampleRate : 44100), noise_(noiseSeed ? noiseSeed : 1) {}
-
-void Synth::EnsureLength(size_t samples) {
-  if (mix_.size() < samples) mix_.resize(samples, 0.f);
-}
+Synth::Synth(int sampleRate, uint32_t noiseSeed)
+    : sampleRate_(sampleRate > 0 ? sampleRate : 44100), seed_(noiseSeed ? noiseSeed : 1) {}
 
 float Synth::MidiToHz(int note) { return 440.f * std::exp2((static_cast<float>(note) - 69.f) / 12.f); }
 
 Synth& Synth::Add(float start, float duration, const Tone& tone) {
   if (duration <= 0) return *this;
-  const size_t first = static_cast<size_t>(std::max(0.f, start) * sampleRate_);
-  const size_t count = static_cast<size_t>(duration * sampleRate_);
-  EnsureLength(first + count);
-  const float f0 = tone.frequency;
-  const float f1 = tone.endFrequency > 0 ? tone.endFrequency : tone.frequency;
-  double phase = 0;  // in cycles
-  for (size_t i = 0; i < count; ++i) {
-    const float t = static_cast<float>(i) / sampleRate_;
-    const float f = f0 + (f1 - f0) * (t / duration);
-    phase += f / sampleRate_;
-    const double p = phase - std::floor(phase);
-    float v = 0.f;
-    switch (tone.wave) {
-      case Waveform::Sine: v = static_cast<float>(std::sin(kTwoPi * p)); break;
-      case Waveform::Square: v = p < 0.5 ? 1.f : -1.f; break;
-      case Waveform::Triangle: v = static_cast<float>(p < 0.5 ? 4 * p - 1 : 3 - 4 * p); break;
-      case Waveform::Saw: v = static_cast<float>(2 * p - 1); break;
-      case Waveform::Noise:
-        noise_ = noise_ * 1664525u + 1013904223u;
-        v = static_cast<float>(noise_ >> 8) / static_cast<float>(1u << 23) - 1.f;
-        break;
-    }
-    mix_[first + i] += v * tone.volume * tone.envelope.At(t, duration);
-  }
+  Part p;
+  p.first = static_cast<size_t>(std::max(0.f, start) * sampleRate_);
+  p.count = static_cast<size_t>(duration * sampleRate_);
+  p.duration = duration;
+  p.tone = tone;
+  length_ = std::max(length_, p.first + p.count);
+  parts_.push_back(p);
   return *this;
 }
 
 Synth& Synth::Noise(float start, float duration, float volume, Envelope envelope, float brightness) {
   if (duration <= 0) return *this;
-  const size_t first = static_cast<size_t>(std::max(0.f, start) * sampleRate_);
-  const size_t count = static_cast<size_t>(duration * sampleRate_);
-  EnsureLength(first + count);
-  const float k = std::clamp(brightness, 0.01f, 1.f);
-  float smooth = 0;
-  for (size_t i = 0; i < count; ++i) {
-    noise_ = noise_ * 1664525u + 1013904223u;
-    const float white = static_cast<float>(noise_ >> 8) / static_cast<float>(1u << 23) - 1.f;
-    smooth += (white - smooth) * k;  // one-pole low-pass
-    const float t = static_cast<float>(i) / sampleRate_;
-    mix_[first + i] += smooth * volume * envelope.At(t, duration);
-  }
+  Part p;
+  p.noise = true;
+  p.first = static_cast<size_t>(std::max(0.f, start) * sampleRate_);
+  p.count = static_cast<size_t>(duration * sampleRate_);
+  p.duration = duration;
+  p.tone.volume = volume;
+  p.tone.envelope = envelope;
+  p.brightness = brightness;
+  length_ = std::max(length_, p.first + p.count);
+  parts_.push_back(p);
   return *this;
 }
 
@@ -96,18 +74,70 @@ Synth& Synth::Melody(float start, float beatSeconds, const std::vector<int>& not
 }
 
 Synth& Synth::Length(float seconds) {
-  EnsureLength(static_cast<size_t>(std::max(0.f, seconds) * sampleRate_));
+  length_ = std::max(length_, static_cast<size_t>(std::max(0.f, seconds) * sampleRate_));
   return *this;
 }
 
+void Synth::Render(int sampleRate, uint32_t seed, const std::vector<Part>& parts, std::vector<float>& mix) {
+  uint32_t noise = seed;  // one stream through the parts, in the order they were added
+  for (const Part& part : parts) {
+    const float duration = part.duration;
+    const Tone& tone = part.tone;
+    float* out = mix.data() + part.first;
+    if (part.noise) {
+      const float k = std::clamp(part.brightness, 0.01f, 1.f);
+      float smooth = 0;
+      for (size_t i = 0; i < part.count; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const float white = static_cast<float>(noise >> 8) / static_cast<float>(1u << 23) - 1.f;
+        smooth += (white - smooth) * k;  // one-pole low-pass
+        const float t = static_cast<float>(i) / sampleRate;
+        out[i] += smooth * tone.volume * tone.envelope.At(t, duration);
+      }
+      continue;
+    }
+    const float f0 = tone.frequency;
+    const float f1 = tone.endFrequency > 0 ? tone.endFrequency : tone.frequency;
+    double phase = 0;  // in cycles
+    for (size_t i = 0; i < part.count; ++i) {
+      const float t = static_cast<float>(i) / sampleRate;
+      const float f = f0 + (f1 - f0) * (t / duration);
+      phase += f / sampleRate;
+      const double p = phase - std::floor(phase);
+      float v = 0.f;
+      switch (tone.wave) {
+        case Waveform::Sine: v = static_cast<float>(std::sin(kTwoPi * p)); break;
+        case Waveform::Square: v = p < 0.5 ? 1.f : -1.f; break;
+        case Waveform::Triangle: v = static_cast<float>(p < 0.5 ? 4 * p - 1 : 3 - 4 * p); break;
+        case Waveform::Saw: v = static_cast<float>(2 * p - 1); break;
+        case Waveform::Noise:
+          noise = noise * 1664525u + 1013904223u;
+          v = static_cast<float>(noise >> 8) / static_cast<float>(1u << 23) - 1.f;
+          break;
+      }
+      out[i] += v * tone.volume * tone.envelope.At(t, duration);
+    }
+  }
+}
+
+std::vector<float> Synth::Mix() const {
+  std::vector<float> mix(length_, 0.f);
+  Render(sampleRate_, seed_, parts_, mix);
+  return mix;
+}
+
 AudioClipPtr Synth::Build(std::string name, float exactLength) const {
-  std::vector<float> out = mix_;
-  if (exactLength > 0) out.resize(static_cast<size_t>(exactLength * sampleRate_), 0.f);
-  float peak = 0;
-  for (float s : out) peak = std::max(peak, std::fabs(s));
-  if (peak > 1.f)
-    for (float& s : out) s /= peak;
-  return std::make_shared<const AudioClip>(std::move(name), sampleRate_, std::move(out));
+  const size_t count = exactLength > 0 ? static_cast<size_t>(exactLength * sampleRate_) : length_;
+  return std::make_shared<const AudioClip>(std::move(name), sampleRate_, static_cast<int64_t>(count),
+                                           [synth = *this, count] {
+                                             std::vector<float> out = synth.Mix();
+                                             out.resize(count, 0.f);
+                                             float peak = 0;
+                                             for (float s : out) peak = std::max(peak, std::fabs(s));
+                                             if (peak > 1.f)
+                                               for (float& s : out) s /= peak;
+                                             return out;
+                                           });
 }
 
 }  // namespace engine

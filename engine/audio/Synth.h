@@ -1,7 +1,8 @@
 #pragma once
 // Builds clips from tones and noise, so the game's sounds are defined in
 // code. Everything added is mixed into one buffer; a clip whose peak would
-// pass 1 is scaled down to fit.
+// pass 1 is scaled down to fit. The mixing waits until the clip's samples
+// are first needed: building a clip only notes its parts and its length.
 //   auto bounce = Synth().Add(0, 0.12f, {Waveform::Sine, 420, 180, 0.8f, {0.002f, 0.05f, 0.3f, 0.05f}})
 //                        .Noise(0, 0.05f, 0.3f).Build("bounce");
 #include <string>
@@ -49,16 +50,26 @@ class Synth {
 
   // The clip; with `exactLength` > 0 it is cut or padded to that length.
   AudioClipPtr Build(std::string name, float exactLength = 0.f) const;
+  // The mix so far, at once.
+  std::vector<float> Mix() const;
 
   static float MidiToHz(int note);
   int sampleRate() const { return sampleRate_; }
 
  private:
-  void EnsureLength(size_t samples);
+  struct Part {
+    bool noise = false;
+    size_t first = 0, count = 0;
+    float duration = 0;
+    Tone tone;               // a tone
+    float brightness = 1.f;  // noise: volume and envelope in `tone`
+  };
+  static void Render(int sampleRate, uint32_t seed, const std::vector<Part>& parts, std::vector<float>& mix);
 
   int sampleRate_;
-  uint32_t noise_;
-  std::vector<float> mix_;
+  uint32_t seed_;
+  size_t length_ = 0;  // samples
+  std::vector<Part> parts_;
 };
 
 }  // namespace engine

@@ -21,14 +21,15 @@ void CameraRig::AfterLateUpdate(World& world) {
   if (!scanned_) {
     // Cameras enabled before the rig was installed.
     scanned_ = true;
-    for (Component* c : world.Components())
-      if (auto* v = dynamic_cast<VirtualCamera*>(c))
-        if (v->isActiveAndEnabled()) Add(*v);
+    for (VirtualCamera* v : world.Enabled<VirtualCamera>())
+      if (v->isActiveAndEnabled()) Add(*v);
   }
   std::erase_if(cameras_, [](const Entry& e) { return !e.vcam; });
-  std::stable_sort(cameras_.begin(), cameras_.end(), [](const Entry& a, const Entry& b) {
+  const auto before = [](const Entry& a, const Entry& b) {
     return a.vcam->priority != b.vcam->priority ? a.vcam->priority < b.vcam->priority : a.order < b.order;
-  });
+  };
+  if (!std::is_sorted(cameras_.begin(), cameras_.end(), before))
+    std::stable_sort(cameras_.begin(), cameras_.end(), before);
   // An extension may disable or destroy a camera while the rig runs.
   running_.clear();
   for (auto& e : cameras_) running_.push_back(e.vcam.get());

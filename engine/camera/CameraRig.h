@@ -13,6 +13,7 @@ class VirtualCamera;
 
 class CameraRig : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::CameraRig; }
   void Add(VirtualCamera& vcam);
   void Remove(VirtualCamera& vcam);
   void AfterLateUpdate(World& world) override;

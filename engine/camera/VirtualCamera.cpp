@@ -42,12 +42,19 @@ float Closing(float dt, float tau) { return tau <= 0 ? 1.f : 1.f - std::exp(-dt 
 }  // namespace
 
 void VirtualCamera::Extensions(CameraStage stage, CameraState& state, float dt) {
-  for (auto& c : gameObject().components())
-    if (auto* ext = dynamic_cast<CameraExtension*>(c.get()))
-      if (ext->isActiveAndEnabled()) ext->PostPipelineStageCallback(*this, stage, state, dt);
+  for (CameraExtension* ext : extensions_)
+    if (ext->isActiveAndEnabled()) ext->PostPipelineStageCallback(*this, stage, state, dt);
 }
 
 void VirtualCamera::RunPipeline(float dt) {
+  const SceneObject& o = gameObject();
+  if (!extensionsKnown_ || extensionsVersion_ != o.componentsVersion()) {
+    extensions_.clear();
+    for (auto& c : o.components())
+      if (auto* ext = dynamic_cast<CameraExtension*>(c.get())) extensions_.push_back(ext);
+    extensionsVersion_ = o.componentsVersion();
+    extensionsKnown_ = true;
+  }
   CameraState s;
   const bool self = &Driven() == &gameObject();
   const Transform& own = transform();

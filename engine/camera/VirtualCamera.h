@@ -5,10 +5,14 @@
 // the object's), noise (a small deterministic shake), finalize. Extensions
 // on the same object are called after each stage. The result is written to
 // `drivenObject` (the main camera's object), or to this object if unset.
+#include <vector>
+
 #include "engine/camera/CameraState.h"
 #include "engine/core/Component.h"
 
 namespace engine {
+
+class CameraExtension;
 
 class VirtualCamera : public Component {
  public:
@@ -52,6 +56,11 @@ class VirtualCamera : public Component {
   quat writtenOrientation_{1.f, 0.f, 0.f, 0.f}, writtenOrientationCorrection_{1.f, 0.f, 0.f, 0.f},
       writtenRawOrientation_{1.f, 0.f, 0.f, 0.f};
   double noiseTime_ = 0;
+  // The extensions on this object, in component order, found again only
+  // when its components change.
+  std::vector<CameraExtension*> extensions_;
+  uint32_t extensionsVersion_ = 0;
+  bool extensionsKnown_ = false;
 };
 
 }  // namespace engine

@@ -52,6 +52,8 @@ class Component : public Object {
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
+  // Creation order within its world (later components have larger serials).
+  uint64_t serial() const { return serial_; }
 
   // Timed sequences owned by this component; they end with its object.
   RoutineHandle StartRoutine(Routine routine);
@@ -72,6 +74,9 @@ class Component : public Object {
   bool started_ = false;
   bool enableSent_ = false;  // OnEnable delivered and not yet OnDisable
   bool destroyed_ = false;
+  uint64_t serial_ = 0;      // creation order in its world
+  uint64_t typedKnown_ = 0;  // per-type lists of the world: membership worked out
+  uint64_t typedIn_ = 0;     // and the answer
 };
 
 }  // namespace engine

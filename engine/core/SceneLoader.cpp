@@ -183,6 +183,7 @@ struct SceneLoader::Build final : FieldContext {
       comp.enabled_ = cj["enabled"].get<bool>();
     }
     o.components_.push_back(std::move(c));
+    ++o.componentsVersion_;
     o.AttachComponent(comp);
     JsonFieldReader reader(cj, *this);
     where = path + ": " + typeName;

@@ -23,6 +23,7 @@ void SceneObject::SetLayer(int layer) {
 Component& SceneObject::AddComponent(std::unique_ptr<Component> c) {
   Component& ref = *c;
   components_.push_back(std::move(c));
+  ++componentsVersion_;
   AttachComponent(ref);
   if (!loading_ && activeInHierarchy_) world_.Wake(*this);
   return ref;

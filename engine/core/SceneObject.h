@@ -1,6 +1,7 @@
 #pragma once
 // An entity of the scene: name, tag, layer, active flag, a transform, and
 // components. Owned by its World.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,8 @@ class SceneObject : public Object {
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Changes whenever a component is added or removed (for caches of them).
+  uint32_t componentsVersion() const { return componentsVersion_; }
 
   // Depth-first search by name over this object and its descendants,
   // inactive ones included.
@@ -77,6 +80,7 @@ class SceneObject : public Object {
   bool destroyed_ = false;
   bool loading_ = false;  // built by a loader: wake-up happens after fields are read
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t componentsVersion_ = 0;
 };
 
 template <class T, class... Args>

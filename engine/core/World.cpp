@@ -1,6 +1,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -14,6 +16,10 @@ int NextServiceTypeId() {
   static int next = 0;
   return next++;
 }
+int NextTypedListId() {
+  static int next = 0;
+  return next++;
+}
 }  // namespace detail
 
 namespace {
@@ -22,6 +28,38 @@ std::vector<World*>& LiveWorlds() {
   return worlds;
 }
 }  // namespace
+
+// Within each step of the frame the services run in this order. It decides,
+// for example, that the 2D trigger contacts of a fixed tick are worked out
+// before the 3D physics step of that tick, and that what the input service
+// polled is there for the widgets in the same step. Services of slot Other
+// (tests, tools) come last, in the order they were added.
+constexpr ServiceSlot kServiceOrder[] = {
+    ServiceSlot::Input,      // step 1: poll input
+    ServiceSlot::Widgets,    // step 4: 2D trigger contacts, before the 3D step
+    ServiceSlot::Renderer,   // step 9: draw
+    ServiceSlot::Prefs,      //         (no frame hooks)
+    ServiceSlot::Physics,    // step 4: the 3D step and its reports
+    ServiceSlot::Tweens,     // step 7: tweens
+    ServiceSlot::Audio,      // step 10: free the channels of ended sounds
+    ServiceSlot::CameraRig,  // step 8: virtual cameras after LateUpdate
+    ServiceSlot::Haptics,    //         (no frame hooks)
+    ServiceSlot::Analytics,  //         (no frame hooks)
+    ServiceSlot::Other,
+};
+
+namespace {
+int Rank(ServiceSlot s) {
+  for (int i = 0; i < static_cast<int>(std::size(kServiceOrder)); ++i)
+    if (kServiceOrder[i] == s) return i;
+  return static_cast<int>(std::size(kServiceOrder));
+}
+}  // namespace
+
+void World::OrderServices() {
+  std::stable_sort(services_.begin(), services_.end(),
+                   [](const auto& a, const auto& b) { return Rank(a.second->slot()) < Rank(b.second->slot()); });
+}
 
 World* World::Active() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
@@ -113,6 +151,9 @@ void World::Frame(double realDt) {
 }
 
 void World::RunPendingStarts() {
+  // Nothing became ready since the last pass: what waits stays waiting.
+  if (!startsDue_) return;
+  startsDue_ = false;
   // Start may create components; they join this pass.
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];
@@ -139,6 +180,8 @@ SceneObject& World::AdoptObject(std::unique_ptr<SceneObject> o) {
 }
 
 void World::Register(Component& c) {
+  c.serial_ = nextSerial_++;
+  startsDue_ = true;
   components_.push_back(&c);
   pendingStart_.push_back(&c);
   // Unregistered types are walked every frame, to be safe.
@@ -156,7 +199,7 @@ void World::Wake(SceneObject& o) {
       c->Awake();
     }
     if (c->enabled_ && !c->enableSent_ && o.activeInHierarchy_ && !c->destroyed_) {
-      c->enableSent_ = true;
+      SetEnableSent(*c, true);
       c->OnEnable();
     }
   }
@@ -170,7 +213,7 @@ void World::NotifyActiveChanged(SceneObject& o, bool nowActive) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component* c = o.components_[i].get();
     if (c->enableSent_) {
-      c->enableSent_ = false;
+      SetEnableSent(*c, false);
       c->OnDisable();
     }
     routines_.StopAll(c);
@@ -180,10 +223,10 @@ void World::NotifyActiveChanged(SceneObject& o, bool nowActive) {
 void World::NotifyEnabledChanged(Component& c, bool nowEnabled) {
   if (!c.owner_->activeInHierarchy_ || !c.awoken_ || c.destroyed_) return;
   if (nowEnabled && !c.enableSent_) {
-    c.enableSent_ = true;
+    SetEnableSent(c, true);
     c.OnEnable();
   } else if (!nowEnabled && c.enableSent_) {
-    c.enableSent_ = false;
+    SetEnableSent(c, false);
     c.OnDisable();
   }
 }
@@ -212,13 +255,14 @@ void World::CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 
 void World::FlushDestroyed() {
+  if (componentDestroyQueue_.empty() && destroyQueue_.empty() && !compactDue_) return;
   while (!componentDestroyQueue_.empty()) {
     Component* c = componentDestroyQueue_.back();
     componentDestroyQueue_.pop_back();
     if (c->destroyed_) continue;
     SceneObject& o = *c->owner_;
     if (c->enableSent_) {
-      c->enableSent_ = false;
+      SetEnableSent(*c, false);
       c->OnDisable();
     }
     routines_.StopAll(c);
@@ -227,6 +271,7 @@ void World::FlushDestroyed() {
     Forget(c);
     auto& list = o.components_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+    ++o.componentsVersion_;
   }
   // Destroying can mark more objects (OnDestroy destroying others): loop.
   while (!destroyQueue_.empty()) {
@@ -243,9 +288,55 @@ void World::FlushDestroyed() {
 void World::Forget(Component* c) {
   for (auto* list : {&components_, &pendingStart_, &updaters_, &lateUpdaters_})
     std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+  compactDue_ = true;
+  if (c->typedIn_)
+    for (size_t id = 0; id < typed_.size(); ++id)
+      if (c->typedIn_ >> id & 1u) std::erase(typed_[id].items, c);
+  c->typedIn_ = 0;
+}
+
+void World::SetEnableSent(Component& c, bool on) {
+  c.enableSent_ = on;
+  if (on) startsDue_ = true;  // enabled, awake and active: it may start now
+  for (size_t id = 0; id < typed_.size(); ++id) {
+    Typed& t = typed_[id];
+    if (!t.matches) continue;
+    const uint64_t bit = uint64_t(1) << id;
+    if (!(c.typedKnown_ & bit)) {
+      c.typedKnown_ |= bit;
+      if (t.matches(c)) c.typedIn_ |= bit;
+    }
+    if (!(c.typedIn_ & bit)) continue;
+    auto& items = t.items;
+    const auto at = std::lower_bound(items.begin(), items.end(), c.serial_,
+                                     [](const Component* x, uint64_t serial) { return x->serial_ < serial; });
+    const bool there = at != items.end() && *at == &c;
+    if (on && !there) items.insert(at, &c);
+    if (!on && there) items.erase(at);
+  }
+}
+
+const std::vector<Component*>& World::TypedList(int id, bool (*matches)(const Component&)) const {
+  if (id >= 64) throw std::logic_error("more than 64 per-type component lists");
+  if (static_cast<size_t>(id) >= typed_.size()) typed_.resize(static_cast<size_t>(id) + 1);
+  Typed& t = typed_[static_cast<size_t>(id)];
+  if (!t.matches) {
+    // First use: the enabled ones so far, in creation order.
+    t.matches = matches;
+    const uint64_t bit = uint64_t(1) << id;
+    for (Component* c : components_) {
+      if (!c) continue;
+      c->typedKnown_ |= bit;
+      if (!matches(*c)) continue;
+      c->typedIn_ |= bit;
+      if (c->enableSent_) t.items.push_back(c);
+    }
+  }
+  return t.items;
 }
 
 void World::CompactLists() {
+  compactDue_ = false;
   std::erase(components_, nullptr);
   std::erase(updaters_, nullptr);
   std::erase(lateUpdaters_, nullptr);
@@ -259,7 +350,7 @@ void World::DestroyNow(SceneObject& root) {
     for (auto& cp : o->components_) {
       Component* c = cp.get();
       if (c->enableSent_) {
-        c->enableSent_ = false;
+        SetEnableSent(*c, false);
         c->OnDisable();
       }
       routines_.StopAll(c);

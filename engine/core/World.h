@@ -18,6 +18,36 @@ namespace engine {
 
 struct Template;
 
+namespace detail {
+int NextTypedListId();
+template <class T>
+inline const int kTypedListId = NextTypedListId();
+}  // namespace detail
+
+// The components of one type a world keeps at hand, as T*.
+template <class T>
+class TypedView {
+ public:
+  explicit TypedView(const std::vector<Component*>& items) : items_(&items) {}
+  struct Iterator {
+    std::vector<Component*>::const_iterator at;
+    T* operator*() const { return static_cast<T*>(*at); }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iterator& o) const { return at != o.at; }
+  };
+  Iterator begin() const { return {items_->begin()}; }
+  Iterator end() const { return {items_->end()}; }
+  size_t size() const { return items_->size(); }
+  bool empty() const { return items_->empty(); }
+  T* operator[](size_t i) const { return static_cast<T*>((*items_)[i]); }
+
+ private:
+  const std::vector<Component*>* items_;
+};
+
 class World {
  public:
   World();
@@ -44,7 +74,8 @@ class World {
   Random& random() { return random_; }
   RoutineScheduler& routines() { return routines_; }
 
-  // Services, one per type, reached by type.
+  // Services, one per type, reached by type. Their hooks run in the order
+  // of their slots (see kServiceOrder in World.cpp), not the order added.
   template <class T>
   T& AddService(std::unique_ptr<T> service);
   template <class T>
@@ -79,6 +110,12 @@ class World {
   std::vector<SceneObject*> FindWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType() const;  // first active, enabled one
+  // The enabled components of type T (or derived from it) on active
+  // objects, in creation order: the list is made on first use and kept up
+  // to date as components are enabled and disabled, so per-frame code never
+  // scans every component. Do not enable or disable a T while walking it.
+  template <class T>
+  TypedView<T> Enabled() const;
   const std::vector<Component*>& Components() const { return components_; }
   size_t ObjectCount() const { return objects_.size(); }
 
@@ -96,6 +133,9 @@ class World {
   void CollectSubtree(SceneObject& o, std::vector<SceneObject*>& out);
   void Forget(Component* c);  // nulls its slots; they go at the end of the frame
   void CompactLists();
+  void SetEnableSent(Component& c, bool on);
+  void OrderServices();  // every OnEnable / OnDisable goes through here
+  const std::vector<Component*>& TypedList(int id, bool (*matches)(const Component&)) const;
 
   Time time_;
   Random random_;
@@ -109,6 +149,14 @@ class World {
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<SceneObject*> persistent_;
+  struct Typed {
+    bool (*matches)(const Component&) = nullptr;
+    std::vector<Component*> items;  // creation order
+  };
+  mutable std::vector<Typed> typed_;  // by detail::kTypedListId
+  uint64_t nextSerial_ = 1;
+  bool startsDue_ = false;   // something may have become ready to start since the last pass
+  bool compactDue_ = false;  // a list holds null slots
   std::string sceneName_;
   std::string pendingScene_;
   double fixedAccumulator_ = 0;
@@ -125,6 +173,7 @@ T& World::AddService(std::unique_ptr<T> service) {
       return ref;
     }
   services_.emplace_back(id, std::move(service));
+  OrderServices();
   return ref;
 }
 
@@ -142,6 +191,12 @@ T* World::FindObjectOfType() const {
     if (c && !c->destroyed_ && !c->gameObject().destroyed() && c->enabled() && c->gameObject().activeInHierarchy())
       if (auto* t = dynamic_cast<T*>(c)) return t;
   return nullptr;
+}
+
+template <class T>
+TypedView<T> World::Enabled() const {
+  return TypedView<T>(TypedList(detail::kTypedListId<T>,
+                                [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }));
 }
 
 }  // namespace engine

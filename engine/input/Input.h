@@ -23,6 +23,7 @@ class InputRecorder;
 
 class Input final : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Input; }
   Input();
   ~Input() override;
 

@@ -57,6 +57,7 @@ class BulletScene;
 
 class PhysicsWorld final : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Physics; }
   PhysicsWorld();
   ~PhysicsWorld() override;
 

@@ -15,6 +15,7 @@ namespace engine {
 
 class PrefStore final : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Prefs; }
   static constexpr const char* kFileName = "prefs.sqlite";
 
   PrefStore();  // Paths::DataDir() / kFileName

@@ -9,10 +9,10 @@
 namespace engine {
 
 Camera* Camera::main(const World& world) {
+  // The world keeps its enabled cameras at hand (one or two): no scan.
   Camera* first = nullptr;
-  for (Component* c : world.Components()) {
-    auto* cam = dynamic_cast<Camera*>(c);
-    if (!cam || !cam->isActiveAndEnabled()) continue;
+  for (Camera* cam : world.Enabled<Camera>()) {
+    if (!cam->isActiveAndEnabled()) continue;
     if (cam->CompareTag("MainCamera")) return cam;
     if (!first) first = cam;
   }

@@ -74,8 +74,13 @@ class ParticleSystem : public Component {
   void Stop(bool clear = false);
   void Clear() { particles_.clear(); }
   void Emit(int count);
+  // The next particle draws from a new stream, as a fresh copy's would (for
+  // a system used again).
+  void Reseed() { seeded_ = false; }
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return playing_ && (loop || cycleTime_ < duration); }
+  // Neither playing nor showing a particle.
+  bool isIdle() const { return !playing_ && particles_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
   const std::vector<Particle>& particles() const { return particles_; }
   Color ColorOf(const Particle& p) const;

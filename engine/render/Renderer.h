@@ -12,6 +12,7 @@ class World;
 
 class Renderer : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Renderer; }
   static constexpr int kDefaultWidth = 540;
   static constexpr int kDefaultHeight = 960;
 

@@ -16,6 +16,7 @@ class World;
 
 class Analytics : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Analytics; }
   enum class AdAction { Clicked, Show, FailedShow, RewardReceived, Request, Loaded };
   enum class AdType { Video, RewardedVideo, Playable, Interstitial, OfferWall, Banner };
 

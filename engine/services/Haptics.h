@@ -11,6 +11,7 @@ namespace engine {
 
 class Haptics : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Haptics; }
   enum class Backend { Null, Sdl };
   explicit Haptics(Backend backend = Backend::Sdl);
   ~Haptics() override;

@@ -24,6 +24,7 @@ class Transform;
 
 class Tweens final : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Tweens; }
   explicit Tweens(World& world);
   ~Tweens() override;
 

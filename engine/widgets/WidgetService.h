@@ -24,6 +24,7 @@ class Graphic;
 
 class WidgetService final : public Service {
  public:
+  ServiceSlot slot() const override { return ServiceSlot::Widgets; }
   WidgetService();
   ~WidgetService() override;
 

@@ -44,10 +44,27 @@ void BallContact::CollisionEffect(const Collision& collision) {
 
 void BallContact::Burst(const vec3& at, const vec3& euler) {
   if (!colEffect) return;
-  SceneObject& copy = world().Instantiate(colEffect->gameObject(), at, Euler(euler));
-  // The template may be kept hidden in the scene; its copies show.
-  copy.SetActive(true);
-  if (auto* ps = copy.GetComponent<ParticleSystem>()) ps->Play();
+  std::erase_if(bursts_, [](const Ref<ParticleSystem>& b) { return !b; });
+  ParticleSystem* burst = nullptr;
+  for (auto& b : bursts_)
+    if (b->isIdle() && b->isActiveAndEnabled()) {
+      burst = b.get();
+      break;
+    }
+  if (burst) {
+    burst->transform().SetPositionAndRotation(at, Euler(euler));
+    burst->Reseed();
+  } else {
+    SceneObject& copy = world().Instantiate(colEffect->gameObject(), at, Euler(euler));
+    // The template may be kept hidden in the scene; its copies show.
+    copy.SetActive(true);
+    burst = copy.GetComponent<ParticleSystem>();
+    if (burst) {
+      burst->destroyWhenDone = false;  // kept for the next hit
+      bursts_.emplace_back(burst);
+    }
+  }
+  if (burst) burst->Play();
   colEffect->Play();
 }
 

@@ -2,6 +2,8 @@
 // What both balls do when they strike something: the bounce sound at or
 // above their bounce speed and, on a wall, a burst turned to the wall's
 // face. The twins differ in their threshold and in the vibration.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 
@@ -29,6 +31,9 @@ class BallContact : public engine::Component {
   void CollisionEffect(const engine::Collision& collision);
   void Burst(const engine::vec3& at, const engine::vec3& euler);
   bool vibrates_;
+  // Copies of colEffect made so far; an idle one is used again rather than
+  // copying the template for every hit.
+  std::vector<engine::Ref<engine::ParticleSystem>> bursts_;
 };
 
 }  // namespace Zandrel

@@ -73,6 +73,39 @@ TEST_F(FrameOrder, OneFrameRunsEveryStageInOrder) {
   EXPECT_EQ(trace, expected);
 }
 
+TEST_F(FrameOrder, ServicesRunInTheOrderOfTheirSlotsNotTheOrderAdded) {
+  struct Slotted : Service {
+    Slotted(ServiceSlot s, std::string n) : s_(s), n_(std::move(n)) {}
+    ServiceSlot slot() const override { return s_; }
+    void PollInput(World&) override { Note(n_ + ".input"); }
+    void FixedStep(World&, double) override { Note(n_ + ".fixed"); }
+    void AfterLateUpdate(World&) override { Note(n_ + ".late"); }
+    ServiceSlot s_;
+    std::string n_;
+  };
+  struct Tool : Slotted {
+    Tool() : Slotted(ServiceSlot::Other, "tool") {}
+  };
+  struct Rig : Slotted {
+    Rig() : Slotted(ServiceSlot::CameraRig, "rig") {}
+  };
+  struct Physics : Slotted {
+    Physics() : Slotted(ServiceSlot::Physics, "3d") {}
+  };
+  struct Widgets : Slotted {
+    Widgets() : Slotted(ServiceSlot::Widgets, "2d") {}
+  };
+  TestWorld tw(0.02);
+  tw->AddService(std::make_unique<Tool>());
+  tw->AddService(std::make_unique<Rig>());
+  tw->AddService(std::make_unique<Physics>());
+  tw->AddService(std::make_unique<Widgets>());
+  tw.Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"2d.input", "3d.input", "rig.input", "tool.input",  //
+                                             "2d.fixed", "3d.fixed", "rig.fixed", "tool.fixed",  //
+                                             "2d.late", "3d.late", "rig.late", "tool.late"}));
+}
+
 TEST(FixedSteps, FollowTheScaledClockAndAreCappedPerFrame) {
   struct Counter : Service {
     int steps = 0;

@@ -11,16 +11,35 @@
 namespace engine {
 
 void EffectDrawer::Draw(GlFrame& f, bool overUi) {
-  for (Component* c : f.world->Components()) {
-    if (!c || !c->isActiveAndEnabled()) continue;
-    if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-      if (p->overUi == overUi) DrawParticles(f, *p);
+  // The three kinds blend over each other: draw them in creation order, as
+  // one list, by merging the world's lists of each.
+  const auto trails = f.world->Enabled<TrailRenderer>();
+  const auto systems = f.world->Enabled<ParticleSystem>();
+  const auto labels = f.world->Enabled<TextMesh>();
+  size_t t = 0, p = 0, l = 0;
+  for (;;) {
+    Component* next = nullptr;
+    int kind = -1;
+    auto consider = [&](Component* c, int k) {
+      if (c && (!next || c->serial() < next->serial())) next = c, kind = k;
+    };
+    consider(t < trails.size() ? trails[t] : nullptr, 0);
+    consider(p < systems.size() ? systems[p] : nullptr, 1);
+    consider(l < labels.size() ? labels[l] : nullptr, 2);
+    if (!next) break;
+    if (kind == 0) ++t;
+    else if (kind == 1) ++p;
+    else ++l;
+    if (!next->isActiveAndEnabled()) continue;
+    if (kind == 1) {
+      auto& ps = *static_cast<ParticleSystem*>(next);
+      if (ps.overUi == overUi) DrawParticles(f, ps);
     } else if (overUi) {
       continue;
-    } else if (auto* t = dynamic_cast<TrailRenderer*>(c)) {
-      DrawTrail(f, *t);
-    } else if (auto* l = dynamic_cast<TextMesh*>(c)) {
-      DrawLabel(f, *l);
+    } else if (kind == 0) {
+      DrawTrail(f, *static_cast<TrailRenderer*>(next));
+    } else {
+      DrawLabel(f, *static_cast<TextMesh*>(next));
     }
   }
 }

@@ -149,8 +149,8 @@ void GlRenderer::Render(World& world) {
 
   Camera* cam = Camera::main(world);
   const Light* light = nullptr;
-  for (Component* c : world.Components())
-    if (auto* l = dynamic_cast<Light*>(c); l && l->isActiveAndEnabled()) {
+  for (const Light* l : world.Enabled<Light>())
+    if (l->isActiveAndEnabled()) {
       light = l;
       break;
     }
@@ -190,9 +190,8 @@ void GlRenderer::Render(World& world) {
     // Gather what is drawn.
     s.items.clear();
     vec3 lo(1e30f), hi(-1e30f);
-    for (Component* c : world.Components()) {
-      auto* r = dynamic_cast<MeshRenderer*>(c);
-      if (!r || !r->isActiveAndEnabled()) continue;
+    for (MeshRenderer* r : world.Enabled<MeshRenderer>()) {
+      if (!r->isActiveAndEnabled()) continue;
       const MeshHandle mesh = r->DrawnMesh();
       const GlMesh* gm = s.meshes->Get(mesh, frame);
       if (!gm) continue;
