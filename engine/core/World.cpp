@@ -63,7 +63,11 @@ void World::OrderServices() {
 
 World* World::Active() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
-World::World() : routines_(time_) { LiveWorlds().push_back(this); }
+World::World() : routines_(time_) {
+  // Room for every list up front: a view of one list stays valid while others are made.
+  typed_.reserve(64);
+  LiveWorlds().push_back(this);
+}
 
 World::~World() {
   std::erase(LiveWorlds(), this);

@@ -58,4 +58,12 @@ Json FieldTraits<PhysicsMaterial>::Write(const PhysicsMaterial& m, FieldContext&
               {"frictionCombine", kCombineNames[static_cast<int>(m.frictionCombine)]}};
 }
 
+float PhysicsMaterial::Bounce(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+  return Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
+}
+
+float PhysicsMaterial::Friction(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+  return std::min(Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine), 10.f);
+}
+
 }  // namespace engine

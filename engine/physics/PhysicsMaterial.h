@@ -17,6 +17,9 @@ struct PhysicsMaterial {
 
   bool operator==(const PhysicsMaterial&) const = default;
   static float Combine(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB);
+  // What a contact between two materials gets (friction at most 10).
+  static float Bounce(const PhysicsMaterial& a, const PhysicsMaterial& b);
+  static float Friction(const PhysicsMaterial& a, const PhysicsMaterial& b);
 };
 
 // {"bounciness": 0.8, "friction": 0.4, "bounceCombine": "Maximum", "frictionCombine": "Average"}

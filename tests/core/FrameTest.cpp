@@ -248,3 +248,41 @@ TEST(FrameLoop, RegisteredTypesKeepEveryHookTheyHave) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Shown : Component {};
+struct ShownToo : Shown {};
+struct Other : Component {};
+
+// The per-type lists follow enabling, activation and destruction, keep
+// creation order, and stay valid while more lists are made.
+TEST(EnabledLists, FollowEnableActiveAndDestroyInCreationOrder) {
+  TestWorld tw;
+  auto& a = tw->CreateObject("a").AddComponent<Shown>();
+  auto& hidden = tw->CreateObject("hidden");
+  hidden.SetActive(false);
+  auto& h = hidden.AddComponent<ShownToo>();
+  auto& b = tw->CreateObject("b").AddComponent<ShownToo>();
+  tw->CreateObject("o").AddComponent<Other>();
+  const auto shown = tw->Enabled<Shown>();
+  const auto others = tw->Enabled<Other>();  // a second list: the first stays valid
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (Shown* s : shown) out.push_back(s->name());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(others.size(), 1u);
+  a.SetEnabled(false);
+  hidden.SetActive(true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"hidden", "b"}));
+  a.SetEnabled(true);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "hidden", "b"}));  // back in its place
+  tw->Destroy(b.gameObject());
+  tw.Step();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "hidden"}));
+  (void)h;
+}
+
+}  // namespace

@@ -24,15 +24,11 @@ const PhysicsMaterial& MaterialOf(const btCollisionObject* o) {
 }
 
 btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
-  const PhysicsMaterial& x = MaterialOf(a);
-  const PhysicsMaterial& y = MaterialOf(b);
-  return PhysicsMaterial::Combine(x.bounciness, x.bounceCombine, y.bounciness, y.bounceCombine);
+  return PhysicsMaterial::Bounce(MaterialOf(a), MaterialOf(b));
 }
 
 btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b) {
-  const PhysicsMaterial& x = MaterialOf(a);
-  const PhysicsMaterial& y = MaterialOf(b);
-  return std::min(PhysicsMaterial::Combine(x.friction, x.frictionCombine, y.friction, y.frictionCombine), 10.f);
+  return PhysicsMaterial::Friction(MaterialOf(a), MaterialOf(b));
 }
 
 // Which pairs Bullet looks at: see PhysicsWorld.h.
