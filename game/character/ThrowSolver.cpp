@@ -1,9 +1,11 @@
 #include "game/character/ThrowSolver.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/props/LevelProps.h"
 
 using namespace engine;
 
@@ -16,7 +18,27 @@ std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
     const Transform& t = box->transform();
     const vec3 c = t.TransformPoint(box->center());
     const vec3 half = glm::abs(t.lossyScale() * box->size()) * 0.5f;
-    out.push_back({vec2(c.x, c.y), vec2(half.x, half.y)});
+    CourtBox b{vec2(c.x, c.y), vec2(half.x, half.y)};
+    // A moving piece counts as everywhere it goes, so a throw judged now
+    // still clears it whenever the ball passes.
+    if (const auto* swing = box->gameObject().GetComponentInParent<ObjectMovementController>()) {
+      if (swing->xSpeed != 0) {
+        b.center.x = (swing->xRange.x + swing->xRange.y) * 0.5f;
+        b.half.x = half.x + std::abs(swing->xRange.y - swing->xRange.x) * 0.5f;
+      }
+      if (swing->ySpeed != 0) {
+        const float lo = std::min(swing->yRange.x, swing->yRange.y) - half.y;
+        const float hi = std::max(swing->yRange.x, swing->yRange.y) + half.y;
+        b.center.y = (lo + hi) * 0.5f;
+        b.half.y = (hi - lo) * 0.5f;
+      }
+    }
+    if (box->gameObject().GetComponentInParent<RotateIndicator>()) {
+      b.half = vec2(glm::length(vec2(half.x, half.y)));  // the disc it sweeps in the plane of play
+    } else if (box->gameObject().GetComponentInParent<Rotate>()) {
+      b.half.x = glm::length(vec2(half.x, half.z));  // turning about the vertical, its reach across
+    }
+    out.push_back(b);
   }
   return out;
 }

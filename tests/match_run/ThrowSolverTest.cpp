@@ -1,7 +1,12 @@
 // The autoplayer's throws, judged by ThrowSolver, flown by the real
 // physics on every court of the game: each lands through the hoop without
-// touching anything on the way.
+// touching anything on the way, whenever on the game clock it is thrown
+// (swinging and spinning props in any pose).
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/Paths.h"
 #include "engine/core/SceneLoader.h"
@@ -10,6 +15,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "game/Bootstrap.h"
 #include "game/character/ThrowSolver.h"
+#include "game/props/LevelProps.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -23,25 +29,39 @@ class ContactCounter : public Component {
   void OnCollisionEnter(const Collision&) override { ++contacts; }
 };
 
+// The props on a court that move (swing or spin).
+int CountMoving(int levelNumber) {
+  testing_support::TestWorld tw;
+  Bootstrap(tw.world());
+  const Template level = SceneLoader::LoadTemplate(Paths::ContentDir() / "Levels" /
+                                                   ("Level" + std::to_string(levelNumber) + ".json"));
+  SceneObject& court = tw->Instantiate(level, vec3(0.f), quat(1, 0, 0, 0));
+  return static_cast<int>(court.GetComponentsInChildren<ObjectMovementController>().size() +
+                          court.GetComponentsInChildren<Rotate>().size() +
+                          court.GetComponentsInChildren<RotateIndicator>().size());
+}
+
 struct Flight {
   bool crossed = false;
   float x = 0;       // where it came down through the goal's height
   int contacts = 0;  // before then
 };
 
-Flight Fly(int levelNumber, const vec3& from, const vec3& velocity, std::vector<CourtBox>* boxes, vec3* goal) {
+bool Exists(int levelNumber) {
+  return std::filesystem::exists(Paths::ContentDir() / "Levels" / ("Level" + std::to_string(levelNumber) + ".json"));
+}
+
+// Flies the ball after `wait` frames of the court's own motion.
+Flight Fly(int levelNumber, const vec3& from, const vec3& velocity, std::vector<CourtBox>* boxes, vec3* goal,
+           int wait = 0) {
   testing_support::TestWorld tw;
   Bootstrap(tw.world());
   const Template level = SceneLoader::LoadTemplate(Paths::ContentDir() / "Levels" /
                                                    ("Level" + std::to_string(levelNumber) + ".json"));
   SceneObject& court = tw->Instantiate(level, vec3(0.f), quat(1, 0, 0, 0));
   *goal = court.FindInHierarchy("GoalChecker")->transform().position();
-  for (BoxCollider* b : court.GetComponentsInChildren<BoxCollider>()) {
-    if (b->isTrigger()) continue;
-    const vec3 c = b->transform().TransformPoint(b->center());
-    const vec3 half = glm::abs(b->transform().lossyScale() * b->size()) * 0.5f;
-    boxes->push_back({vec2(c.x, c.y), vec2(half.x, half.y)});
-  }
+  *boxes = ThrowSolver::BoxesOf(court);
+  for (int i = 0; i < wait; ++i) tw.Step();
   auto& ball = tw->CreateObject("Ball");
   ball.SetLayer(11);
   ball.transform().SetPosition(from);
@@ -75,7 +95,8 @@ TEST(ThrowSolver, ArcsItFindsComeDownThroughTheHoopOnEveryCourt) {
   // the hold point 1.45 up and 0.8 toward the middle): the player's, then the
   // opponent's.
   const vec3 hands[] = {{-2.7f, 1.45f, 0}, {2.7f, 1.45f, 0}};
-  for (int level = 1; level <= 10; ++level)
+  int courts = 0, withProps = 0;
+  for (int level = 1; Exists(level); ++level, ++courts)
     for (const vec3& from : hands) {
       std::vector<CourtBox> boxes;
       vec3 goal;
@@ -83,14 +104,25 @@ TEST(ThrowSolver, ArcsItFindsComeDownThroughTheHoopOnEveryCourt) {
       const ThrowSolver solver(model, boxes);
       const auto arcs = solver.GoalThrows(from, goal);
       ASSERT_FALSE(arcs.empty()) << "level " << level << " from x " << from.x;
-      for (const vec3& v : {arcs.front(), arcs.back()}) {
-        EXPECT_LE(glm::length(solver.DragFor(v)), model.maxDrag + 1e-4f);
-        const Flight f = Fly(level, from, v, &boxes, &goal);
-        ASSERT_TRUE(f.crossed) << "level " << level << " from x " << from.x;
-        EXPECT_NEAR(f.x, goal.x, 0.1f) << "level " << level << " from x " << from.x;
-        EXPECT_EQ(f.contacts, 0) << "level " << level << " from x " << from.x;
-      }
+      // Courts with moving props are flown at several phases of their motion
+      // (waits of whole tenths of a second, so the frames meet the physics
+      // steps as they do without a wait).
+      const bool moving = CountMoving(level) > 0;
+      if (moving && from.x < 0) ++withProps;
+      for (int wait : moving ? std::vector<int>{0, 36, 84, 138} : std::vector<int>{0})
+        for (const vec3& v : {arcs.front(), arcs.back()}) {
+          EXPECT_LE(glm::length(solver.DragFor(v)), model.maxDrag + 1e-4f);
+          std::vector<CourtBox> flown;
+          const Flight f = Fly(level, from, v, &flown, &goal, wait);
+          const std::string where =
+              "level " + std::to_string(level) + " from x " + std::to_string(from.x) + " after " + std::to_string(wait);
+          ASSERT_TRUE(f.crossed) << where;
+          EXPECT_NEAR(f.x, goal.x, 0.1f) << where;
+          EXPECT_EQ(f.contacts, 0) << where;
+        }
     }
+  EXPECT_GE(courts, 20);
+  EXPECT_GE(withProps, 10);
 }
 
 TEST(ThrowSolver, DirectThrowPassesThroughItsTarget) {
