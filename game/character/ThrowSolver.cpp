@@ -22,6 +22,7 @@ std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
     // A moving piece counts as everywhere it goes, so a throw judged now
     // still clears it whenever the ball passes.
     if (const auto* swing = box->gameObject().GetComponentInParent<ObjectMovementController>()) {
+      b.moving = swing->xSpeed != 0 || swing->ySpeed != 0;
       if (swing->xSpeed != 0) {
         b.center.x = (swing->xRange.x + swing->xRange.y) * 0.5f;
         b.half.x = half.x + std::abs(swing->xRange.y - swing->xRange.x) * 0.5f;
@@ -35,8 +36,10 @@ std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
     }
     if (box->gameObject().GetComponentInParent<RotateIndicator>()) {
       b.half = vec2(glm::length(vec2(half.x, half.y)));  // the disc it sweeps in the plane of play
+      b.moving = true;
     } else if (box->gameObject().GetComponentInParent<Rotate>()) {
       b.half.x = glm::length(vec2(half.x, half.z));  // turning about the vertical, its reach across
+      b.moving = true;
     }
     out.push_back(b);
   }
@@ -65,7 +68,7 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
   uint32_t leaving = 0;
   if (keepClear)
     for (size_t b = 0; b < boxes_.size() && b < 32; ++b)
-      if (Near(boxes_[b], from)) leaving |= 1u << b;
+      if (!boxes_[b].moving && Near(boxes_[b], from)) leaving |= 1u << b;
   const int steps = static_cast<int>(model_.maxFlight / model_.step);
   for (int i = 0; i < steps; ++i) {
     v = (v + model_.gravity * dt) * damping;

@@ -17,6 +17,7 @@ namespace Zandrel {
 struct CourtBox {
   engine::vec2 center{0.f};
   engine::vec2 half{0.f};
+  bool moving = false;  // the region a moving piece sweeps: a hand beside it gets no way out through it
 };
 
 struct ThrowModel {

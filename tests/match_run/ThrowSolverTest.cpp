@@ -4,6 +4,8 @@
 // (swinging and spinning props in any pose).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,16 +31,36 @@ class ContactCounter : public Component {
   void OnCollisionEnter(const Collision&) override { ++contacts; }
 };
 
-// The props on a court that move (swing or spin).
-int CountMoving(int levelNumber) {
+// The regions the moving props of a court sweep (swings and spins).
+std::vector<CourtBox> MovingBoxes(int levelNumber) {
   testing_support::TestWorld tw;
   Bootstrap(tw.world());
   const Template level = SceneLoader::LoadTemplate(Paths::ContentDir() / "Levels" /
                                                    ("Level" + std::to_string(levelNumber) + ".json"));
   SceneObject& court = tw->Instantiate(level, vec3(0.f), quat(1, 0, 0, 0));
-  return static_cast<int>(court.GetComponentsInChildren<ObjectMovementController>().size() +
-                          court.GetComponentsInChildren<Rotate>().size() +
-                          court.GetComponentsInChildren<RotateIndicator>().size());
+  std::vector<SceneObject*> props;
+  for (auto* c : court.GetComponentsInChildren<ObjectMovementController>()) props.push_back(&c->gameObject());
+  for (auto* c : court.GetComponentsInChildren<Rotate>()) props.push_back(&c->gameObject());
+  for (auto* c : court.GetComponentsInChildren<RotateIndicator>()) props.push_back(&c->gameObject());
+  std::vector<CourtBox> out;
+  for (SceneObject* o : props)
+    for (const CourtBox& b : ThrowSolver::BoxesOf(*o)) out.push_back(b);
+  return out;
+}
+
+// How near the stepped flight comes to any of the boxes before it falls
+// through the goal's height.
+float NearestPass(const ThrowModel& m, vec3 p, vec3 v, float goalY, const std::vector<CourtBox>& boxes) {
+  float nearest = 1e9f;
+  for (int i = 0; i < 300; ++i) {
+    v = (v + m.gravity * 0.02f) * std::exp(-m.drag * 0.02f);
+    const vec3 next = p + v * 0.02f;
+    for (const CourtBox& b : boxes)
+      nearest = std::min(nearest, glm::length(glm::max(glm::abs(vec2(next.x, next.y) - b.center) - b.half, vec2(0.f))));
+    if (v.y < 0 && next.y < goalY && p.y >= goalY) break;
+    p = next;
+  }
+  return nearest;
 }
 
 struct Flight {
@@ -94,26 +116,39 @@ TEST(ThrowSolver, ArcsItFindsComeDownThroughTheHoopOnEveryCourt) {
   // The hands where the sides stand at their start spots (feet on the floor,
   // the hold point 1.45 up and 0.8 toward the middle): the player's, then the
   // opponent's.
-  const vec3 hands[] = {{-2.7f, 1.45f, 0}, {2.7f, 1.45f, 0}};
+  // Courts with props are also thrown on from hands nearer the walls and
+  // the middle, where the props come into the way.
+  const vec3 hands[] = {{-2.7f, 1.45f, 0}, {2.7f, 1.45f, 0}, {-4.4f, 1.45f, 0},
+                        {4.4f, 1.45f, 0},  {-1.2f, 1.45f, 0}, {1.2f, 1.45f, 0}};
   int courts = 0, withProps = 0;
   for (int level = 1; Exists(level); ++level, ++courts)
     for (const vec3& from : hands) {
+      const bool start = std::abs(from.x) == 2.7f;
+      const std::vector<CourtBox> props = MovingBoxes(level);
+      const bool moving = !props.empty();
+      if (!start && !moving) continue;
       std::vector<CourtBox> boxes;
       vec3 goal;
       Fly(level, from, vec3(0, 1, 0), &boxes, &goal);  // reads the court
       const ThrowSolver solver(model, boxes);
       const auto arcs = solver.GoalThrows(from, goal);
+      if (arcs.empty() && !start) continue;  // not every spot on a court has a shot
       ASSERT_FALSE(arcs.empty()) << "level " << level << " from x " << from.x;
       // Courts with moving props are flown at several phases of their motion
       // (waits of whole tenths of a second, so the frames meet the physics
       // steps as they do without a wait).
-      const bool moving = CountMoving(level) > 0;
-      if (moving && from.x < 0) ++withProps;
-      for (int wait : moving ? std::vector<int>{0, 36, 84, 138} : std::vector<int>{0})
-        for (const vec3& v : {arcs.front(), arcs.back()}) {
+      // Besides the lowest and highest arc, the one passing nearest to them.
+      if (moving && from.x == -2.7f) ++withProps;
+      std::vector<vec3> flown = {arcs.front(), arcs.back()};
+      if (moving)
+        flown.push_back(*std::min_element(arcs.begin(), arcs.end(), [&](const vec3& a, const vec3& b) {
+          return NearestPass(model, from, a, goal.y, props) < NearestPass(model, from, b, goal.y, props);
+        }));
+      for (int wait : moving ? std::vector<int>{0, 84, 216, 300} : std::vector<int>{0})
+        for (const vec3& v : flown) {
           EXPECT_LE(glm::length(solver.DragFor(v)), model.maxDrag + 1e-4f);
-          std::vector<CourtBox> flown;
-          const Flight f = Fly(level, from, v, &flown, &goal, wait);
+          std::vector<CourtBox> read;
+          const Flight f = Fly(level, from, v, &read, &goal, wait);
           const std::string where =
               "level " + std::to_string(level) + " from x " + std::to_string(from.x) + " after " + std::to_string(wait);
           ASSERT_TRUE(f.crossed) << where;
