@@ -37,7 +37,9 @@ class Input final : public Service {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int index) const { return touches_.at(index); }
   bool GetKeyDown(int key) const;
-  bool QuitRequested() const { return source_ && source_->QuitRequested(); }
+  // A quit asked for by the game itself (a Quit button), or by the source.
+  void RequestQuit() { quitAsked_ = true; }
+  bool QuitRequested() const { return quitAsked_ || (source_ && source_->QuitRequested()); }
 
   void PollInput(World& world) override;
 
@@ -53,6 +55,7 @@ class Input final : public Service {
   std::vector<PointerFilter*> filters_;
   std::vector<Touch> touches_;
   std::vector<int> keysDown_;
+  bool quitAsked_ = false;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@ inline constexpr int Space = 32;
 inline constexpr int Return = 13;
 inline constexpr int Backspace = 8;
 inline constexpr int Left = 1001, Right = 1002, Up = 1003, Down = 1004;
+inline constexpr int F11 = 1011;
 }  // namespace Keys
 
 struct InputEvent {

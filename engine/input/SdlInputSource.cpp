@@ -67,6 +67,7 @@ int KeyCode(SDL_Keycode k) {
     case SDLK_UP: return Keys::Up;
     case SDLK_DOWN: return Keys::Down;
     case SDLK_AC_BACK: return Keys::Escape;  // the phone's back button
+    case SDLK_F11: return Keys::F11;
     default: break;
   }
   if (k >= 'A' && k <= 'Z') return k - 'A' + 'a';
@@ -121,7 +122,6 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
       if (e.key.repeat) break;
       const int key = KeyCode(e.key.keysym.sym);
       if (key) out.push_back({K::KeyDown, 0, vec2(0.f), key});
-      if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
       break;
     }
     case SDL_WINDOWEVENT:

@@ -4,7 +4,8 @@
 // screen are pointers from 0 in the order they land, key presses are keys.
 // Focus loss and going to the background cancel every held pointer, since
 // SDL reports no cancel of its own. Positions are drawable pixels with the
-// origin at the bottom left. Closing the window or Escape asks to quit.
+// origin at the bottom left. Closing the window asks to quit; Escape
+// is a key like any other (the game opens its settings with it).
 #include <cstdint>
 #include <vector>
 

@@ -127,6 +127,13 @@ void App::UpdateSize() {
   widgets_->SetScreenSize({float(w), float(h)});
 }
 
+void App::ToggleFullscreenOnKey() {
+  if (!window_ || !input_->GetKeyDown(Keys::F11)) return;
+  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warning(std::string("Cannot toggle fullscreen: ") + SDL_GetError());
+}
+
 void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot) {
   double dt = options_.headlessFrameTime;
   if (window_) {
@@ -138,6 +145,7 @@ void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot
   }
   UpdateSize();
   world_->Frame(dt);
+  ToggleFullscreenOnKey();
   if (screenshotThisFrame && !screenshot.empty()) screenshotWritten_ = renderer_->SaveScreenshot(screenshot);
   if (window_) {
     SDL_GL_SwapWindow(window_);
@@ -150,6 +158,7 @@ void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot
 void App::StepPaced(double dt) {
   UpdateSize();
   world_->Frame(dt);
+  ToggleFullscreenOnKey();
   if (!window_) return;
   SDL_GL_SwapWindow(window_);
   const double now = MonotonicSeconds();

@@ -75,6 +75,8 @@ class App {
 
  private:
   void UpdateSize();
+  // F11 switches the window between fullscreen and its windowed size.
+  void ToggleFullscreenOnKey();
 
   AppOptions options_;
   SDL_Window* window_ = nullptr;

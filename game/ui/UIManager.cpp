@@ -1,7 +1,9 @@
 #include "game/ui/UIManager.h"
 
 #include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/services/Analytics.h"
 #include "engine/tween/Tweens.h"
@@ -77,6 +79,7 @@ void UIManager::RegisterButtons() {
   ButtonBindings::Register<UIManager>("OpenAndCloseSoundSetting", &UIManager::OpenAndCloseSoundSetting);
   ButtonBindings::Register<UIManager>("OpenSettings", &UIManager::OpenSettings);
   ButtonBindings::Register<UIManager>("CloseSettings", &UIManager::CloseSettings);
+  ButtonBindings::Register<UIManager>("Quit", &UIManager::Quit);
   ButtonBindings::Register<UIManager>("RattingStar", &UIManager::RattingStar);
   ButtonBindings::Register<UIManager>("GrantCoinsToPlayer", &UIManager::GrantCoinsToPlayer);
   ButtonBindings::Register<UIManager>("onWatchVideo", &UIManager::onWatchVideo);
@@ -268,6 +271,16 @@ void UIManager::OpenSettings() {
 
 void UIManager::CloseSettings() {
   if (auto* gm = GameManager::Instance()) gm->SetState(previousState);
+}
+
+void UIManager::ToggleSettings() {
+  if (!soundsSettingsPanel) return;
+  OpenAndCloseSoundSetting(!soundsSettingsPanel->activeSelf());
+}
+
+void UIManager::Quit() {
+  Log::Info("Quit asked for from the settings panel");
+  if (auto* input = world().GetService<Input>()) input->RequestQuit();
 }
 
 }  // namespace Zandrel

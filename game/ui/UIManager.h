@@ -76,6 +76,10 @@ class UIManager : public engine::Component {
   void OpenAndCloseSoundSetting(bool state);
   void OpenSettings();
   void CloseSettings();
+  // Ends the program (the settings panel's Quit button).
+  void Quit();
+  // Escape: opens the settings panel, or closes it when it is open.
+  void ToggleSettings();
   void RattingStar(int ratting);
 
   // The coin side: grants, videos, the gift, the coin label.

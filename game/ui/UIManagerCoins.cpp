@@ -75,9 +75,11 @@ void UIManager::StartArrowSweep() {
 }
 
 void UIManager::Update() {
+  auto* input = world().GetService<Input>();
+  if (!input) return;
   // A test aid: A sends a coin flight.
-  if (auto* input = world().GetService<Input>(); input && input->GetKeyDown('a'))
-    StartCoinFlight(world().random().Range(5, 15), false);
+  if (input->GetKeyDown('a')) StartCoinFlight(world().random().Range(5, 15), false);
+  if (input->GetKeyDown(Keys::Escape)) ToggleSettings();
 }
 
 void UIManager::OnDestroy() {

@@ -88,7 +88,7 @@ TEST(SdlInputSource, FingersTakeTheLowestFreePointerAndSkipMouseMadeTouches) {
   EXPECT_EQ(out, expected);
 }
 
-TEST(SdlInputSource, FocusLossCancelsHeldPointersAndEscapeAsksToQuit) {
+TEST(SdlInputSource, FocusLossCancelsHeldPointersAndOnlyTheWindowCloseQuits) {
   SdlInputSource s;
   s.SetPixelSize(540, 960);
   const auto out = Feed(s, {Mouse(SDL_MOUSEBUTTONDOWN, 100, 100), Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f),
@@ -101,7 +101,11 @@ TEST(SdlInputSource, FocusLossCancelsHeldPointersAndEscapeAsksToQuit) {
       {K::KeyDown, 0, {0, 0}, Keys::Left}};
   EXPECT_EQ(out, expected);
   EXPECT_FALSE(s.QuitRequested());
-  Feed(s, {Key(SDLK_ESCAPE)});
+  // Escape reaches the game (it opens the settings); F11 is the fullscreen key.
+  const std::vector<InputEvent> keys = {{K::KeyDown, 0, {0, 0}, Keys::Escape}, {K::KeyDown, 0, {0, 0}, Keys::F11}};
+  EXPECT_EQ(Feed(s, {Key(SDLK_ESCAPE), Key(SDLK_F11)}), keys);
+  EXPECT_FALSE(s.QuitRequested());
+  Feed(s, {Window(SDL_WINDOWEVENT_CLOSE)});
   EXPECT_TRUE(s.QuitRequested());
 }
 
