@@ -13,6 +13,7 @@
 #include "game/Bootstrap.h"
 #include "game/GameTrace.h"
 #include "game/autoplay/MatchRunner.h"
+#include "game/autoplay/ReplayFile.h"
 #include "prefsdb/tool/PrefsTool.h"
 #include "game/ui/UIManager.h"
 
@@ -68,7 +69,10 @@ int Play(const RunOptions& o) {
     if (!o.screenshot.empty()) app.Step(true, o.screenshot);
     return 0;
   }
-  app.Run(FramesToRun(o), o.screenshot);
+  const long frames = FramesToRun(o);
+  // Asked for no frames at all: App::Run reads 0 as "until closed".
+  if ((o.frames || o.seconds) && frames == 0) return 0;
+  app.Run(frames, o.screenshot);
   return 0;
 }
 
@@ -85,7 +89,13 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
   cli.add_option("--seed", o.seed, "Seed of the shared random generator");
   cli.add_option("--data-dir", o.dataDir, "Folder for saved data (default: the per-user data folder)");
-  cli.add_option("--scene", o.scene, "Scene to load from content/scenes")->capture_default_str();
+  cli.add_option("--scene", o.scene, "Scene to load from content/scenes")
+      ->capture_default_str()
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            return Zandrel::ReplayFile::IsSceneName(s) ? std::string() : "expected a scene name, e.g. game";
+          },
+          "NAME"));
   cli.add_option("--window", window, "Window size in pixels, WxH (default 540x960)")
       ->check(CLI::Validator(
           [](std::string& s) {

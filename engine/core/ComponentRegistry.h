@@ -22,6 +22,8 @@ struct ComponentType {
   // Update / LateUpdate: the frame loop walks only those that do.
   bool updates = true;
   bool lateUpdates = true;
+  // At most one on an object (a physics body): a second is a load error.
+  bool onePerObject = false;
 };
 
 class ComponentRegistry {
@@ -29,10 +31,10 @@ class ComponentRegistry {
   static ComponentRegistry& Global();
 
   template <class T>
-  void Add(std::string name) {
+  void Add(std::string name, bool onePerObject = false) {
     Add(ComponentType{std::move(name), typeid(T), [] { return std::make_unique<T>(); },
                       !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
-                      !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>});
+                      !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>, onePerObject});
   }
   void Add(ComponentType type);
   const ComponentType* Find(std::string_view name) const;

@@ -1,6 +1,7 @@
 #include "engine/core/DataAsset.h"
 
 #include "engine/core/FieldIO.h"
+#include "engine/core/JsonText.h"
 
 namespace engine {
 
@@ -18,12 +19,7 @@ std::string DataAsset::ToJson() {
 }
 
 void DataAsset::FromJson(std::string_view text) {
-  Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw ContentError(name_ + ": not valid JSON (" + e.what() + ")");
-  }
+  const Json j = ParseJsonText(text, name_);
   if (!j.is_object()) throw ContentError(name_ + ": the JSON form of an asset is one object");
   NoRefContext ctx;
   JsonFieldReader r(j, ctx);

@@ -14,9 +14,12 @@ void FieldTraits<Color>::Read(const Json& j, Color& c, FieldContext&) {
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4))
     FieldFail("expected a colour [r, g, b] or [r, g, b, a], got " + j.dump());
-  for (auto& x : j)
-    if (!x.is_number()) FieldFail("expected a colour of numbers, got " + j.dump());
-  c = Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f);
+  float k[4] = {1, 1, 1, 1};
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) FieldFail("expected a colour of numbers, got " + j.dump());
+    k[i] = static_cast<float>(detail::ReadSaneNumber(j[i], "a number"));
+  }
+  c = Color(k[0], k[1], k[2], k[3]);
 }
 
 }  // namespace engine

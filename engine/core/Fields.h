@@ -4,6 +4,8 @@
 // data-asset JSON form. FieldTraits<T> says how one type reads and writes;
 // other modules add their own specialisations.
 #include <array>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -63,6 +65,24 @@ class FieldVisitor {
 
 // ---- traits for the common types ----
 
+// Content numbers beyond this size, or too small to be anything but a
+// mistake, are refused at load: they become infinities and NaNs later.
+inline constexpr double kMaxContentNumber = 1e6;
+inline constexpr double kMinContentNumber = 1e-30;
+
+namespace detail {
+inline bool SaneNumber(double v) {
+  const double a = std::fabs(v);
+  return std::isfinite(v) && a <= kMaxContentNumber && (a == 0 || a >= kMinContentNumber);
+}
+inline double ReadSaneNumber(const Json& j, const char* what) {
+  if (!j.is_number()) FieldFail(std::string("expected ") + what + ", got " + j.dump());
+  const double v = j.get<double>();
+  if (!SaneNumber(v)) FieldFail("expected a number from -1e6 to 1e6 (0, or at least 1e-30 in size), got " + j.dump());
+  return v;
+}
+}  // namespace detail
+
 template <>
 struct FieldTraits<bool> {
   static void Read(const Json& j, bool& v, FieldContext&) {
@@ -77,6 +97,16 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void Read(const Json& j, T& v, FieldContext&) {
     if (!j.is_number_integer()) FieldFail("expected a whole number, got " + j.dump());
+    using L = std::numeric_limits<T>;
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<unsigned long long>() <= static_cast<unsigned long long>(L::max())
+                          : j.get<long long>() >= static_cast<long long>(L::min()) &&
+                                (j.get<long long>() < 0 ||
+                                 static_cast<unsigned long long>(j.get<long long>()) <=
+                                     static_cast<unsigned long long>(L::max()));
+    if (!fits)
+      FieldFail("expected a whole number from " + std::to_string(L::min()) + " to " + std::to_string(L::max()) +
+                ", got " + j.dump());
     v = j.get<T>();
   }
   static Json Write(const T& v, FieldContext&) { return v; }
@@ -85,8 +115,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void Read(const Json& j, T& v, FieldContext&) {
-    if (!j.is_number()) FieldFail("expected a number, got " + j.dump());
-    v = j.get<T>();
+    v = static_cast<T>(detail::ReadSaneNumber(j, "a number"));
   }
   static Json Write(const T& v, FieldContext&) { return v; }
 };
@@ -94,7 +123,9 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void Read(const Json& j, T& v, FieldContext&) {
-    if (!j.is_number_integer()) FieldFail("expected a whole number, got " + j.dump());
+    if (!j.is_number_integer() || j.get<long long>() < std::numeric_limits<int>::min() ||
+        j.get<long long>() > std::numeric_limits<int>::max())
+      FieldFail("expected a whole number, got " + j.dump());
     v = static_cast<T>(j.get<int>());
   }
   static Json Write(const T& v, FieldContext&) { return static_cast<int>(v); }
@@ -117,7 +148,7 @@ std::array<float, N> ReadFloats(const Json& j, const char* what) {
   std::array<float, N> out{};
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) FieldFail(std::string("expected ") + what + " of numbers, got " + j.dump());
-    out[i] = j[i].get<float>();
+    out[i] = static_cast<float>(ReadSaneNumber(j[i], "a number"));
   }
   return out;
 }
@@ -159,7 +190,9 @@ struct FieldTraits<quat> {
       v = Euler(a[0], a[1], a[2]);
     } else {
       auto a = detail::ReadFloats<4>(j, "a rotation");
-      v = glm::normalize(quat(a[3], a[0], a[1], a[2]));
+      const quat q(a[3], a[0], a[1], a[2]);
+      if (!(glm::length(q) > 1e-6f)) FieldFail("expected a rotation of length more than zero, got " + j.dump());
+      v = glm::normalize(q);
     }
   }
   static Json Write(const quat& v, FieldContext&) { return Json::array({v.x, v.y, v.z, v.w}); }

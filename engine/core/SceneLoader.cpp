@@ -2,11 +2,14 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FieldIO.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
 
@@ -17,6 +20,11 @@ const std::set<std::string> kObjectKeys = {"name", "tag",        "layer",    "ac
                                            "transform", "template", "components", "children"};
 const std::set<std::string> kComponentKeys = {"type", "enabled"};
 constexpr int kMaxTemplateDepth = 16;
+// Far beyond any real scene; keeps the builder's recursion (and the
+// searches over the built tree) well inside the stack.
+constexpr int kMaxObjectDepth = 64;
+// Names become parts of file paths and log lines.
+constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
 // One load: objects are built first, references resolved after, and only
@@ -33,6 +41,7 @@ struct SceneLoader::Build final : FieldContext {
     const char* typeName;
     std::string where;
     Scope scope;
+    std::string file;
   };
 
   World& world;
@@ -52,9 +61,11 @@ struct SceneLoader::Build final : FieldContext {
   }
 
   void ReadRef(const Json& j, RefBase& ref, RefFinder finder, const char* typeName) override {
-    if (!j.is_null() && !j.is_string() && !(j.is_object() && (j.contains("$local") || j.contains("$ext"))))
+    // The object forms are written only by Copy, never read from a file.
+    const bool copied = external && j.is_object() && (j.contains("$local") || j.contains("$ext"));
+    if (!j.is_null() && !j.is_string() && !copied)
       FieldFail("expected a reference (a path, \"#id\" or null), got " + j.dump());
-    pending.push_back({&ref, j, finder, typeName, where, scope});
+    pending.push_back({&ref, j, finder, typeName, where, scope, file});
   }
   Json WriteRef(const RefBase&) override { return nullptr; }
 
@@ -62,46 +73,96 @@ struct SceneLoader::Build final : FieldContext {
     return parentPath + "/" + name;
   }
 
-  SceneObject& BuildObject(const Json& jIn, Transform* parent, const std::string& parentPath, int depth) {
+  // An instance of a template takes what it names from its own file and the
+  // rest from the template's: an error names the file that holds the value.
+  struct Origin {
+    std::string own, base;  // base empty: no template
+    std::set<std::string> ownKeys, ownTransformKeys;
+    size_t baseComponents = 0, baseChildren = 0;
+    const std::string& Of(const std::string& key) const {
+      return base.empty() || ownKeys.count(key) ? own : base;
+    }
+    const std::string& OfTransform(const std::string& key) const {
+      return base.empty() || ownTransformKeys.count(key) ? own : base;
+    }
+    const std::string& OfItem(const char* list, size_t i) const {
+      const size_t fromBase = std::string_view(list) == "components" ? baseComponents : baseChildren;
+      return base.empty() || i >= fromBase ? own : base;
+    }
+  };
+
+  // Reads `jIn` in place: only an instance of a template makes one merged
+  // copy, so a deep tree costs no copy per level.
+  SceneObject& BuildObject(const Json& jIn, Transform* parent, const std::string& parentPath, int depth,
+                           int templateDepth = 0) {
+    if (depth >= kMaxObjectDepth)
+      Fail(parentPath.empty() ? "/" : parentPath,
+           "children nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
     if (!jIn.is_object()) Fail(parentPath.empty() ? "/" : parentPath, "an object must be a JSON object");
-    Json j = jIn;
     const std::string provisional =
-        PathOf(parentPath, j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "?");
+        PathOf(parentPath, jIn.contains("name") && jIn["name"].is_string() ? jIn["name"].get<std::string>() : "?");
+    Origin origin;
+    origin.own = file;
+    const Json* jp = &jIn;
+    Json merged;
     Scope saved = scope;
     bool newScope = false;
-    if (j.contains("template")) {
-      if (depth >= kMaxTemplateDepth) Fail(provisional, "templates nest too deeply");
-      if (!j["template"].is_string()) Fail(provisional, "template: expected a text");
-      const auto tfile = Paths::ContentDir() / (j["template"].get<std::string>() + ".json");
-      Json base;
+    if (jIn.contains("template")) {
+      if (templateDepth >= kMaxTemplateDepth) Fail(provisional, "templates nest too deeply");
+      if (!jIn["template"].is_string()) Fail(provisional, "template: expected a text");
+      const auto tfile = TemplateFile(jIn["template"].get<std::string>(), provisional);
       try {
-        base = ReadJsonFile(tfile);
+        merged = ReadJsonFile(tfile);
       } catch (const ContentError& e) {
         Fail(provisional, std::string("template: ") + e.what());
       }
-      if (!base.is_object()) Fail(provisional, "template " + tfile.string() + " is not one object");
-      for (auto it = j.begin(); it != j.end(); ++it) {
+      origin.base = tfile.string();
+      if (!merged.is_object()) Fail(provisional, "template " + origin.base + " is not one object");
+      if (merged.contains("template"))
+        throw ContentError(origin.base + ": /: a template cannot itself start from a template");
+      auto listSize = [&](const char* key) {
+        return merged.contains(key) && merged[key].is_array() ? merged[key].size() : size_t{0};
+      };
+      origin.baseComponents = listSize("components");
+      origin.baseChildren = listSize("children");
+      for (auto it = jIn.begin(); it != jIn.end(); ++it) {
         if (it.key() == "template") continue;
-        if ((it.key() == "components" || it.key() == "children") && base.contains(it.key()) &&
-            base[it.key()].is_array() && it->is_array()) {
-          for (auto& x : *it) base[it.key()].push_back(x);
-        } else if (it.key() == "transform" && base.contains("transform") && it->is_object() &&
-                   base["transform"].is_object()) {
-          base["transform"].update(*it);
+        origin.ownKeys.insert(it.key());
+        if ((it.key() == "components" || it.key() == "children") && merged.contains(it.key()) &&
+            merged[it.key()].is_array() && it->is_array()) {
+          for (auto& x : *it) merged[it.key()].push_back(x);
+          origin.ownKeys.erase(it.key());  // item by item: the first ones are the template's
+        } else if (it.key() == "transform" && merged.contains("transform") && it->is_object() &&
+                   merged["transform"].is_object()) {
+          merged["transform"].update(*it);
+          origin.ownKeys.erase(it.key());
+          for (auto t = it->begin(); t != it->end(); ++t) origin.ownTransformKeys.insert(t.key());
         } else {
-          base[it.key()] = *it;
+          if (it.key() == "components") origin.baseComponents = 0;
+          if (it.key() == "children") origin.baseChildren = 0;
+          if (it.key() == "transform" && it->is_object())
+            for (auto t = it->begin(); t != it->end(); ++t) origin.ownTransformKeys.insert(t.key());
+          merged[it.key()] = *it;
         }
       }
-      j = std::move(base);
+      merged.erase("template");
+      jp = &merged;
       newScope = true;
     }
+    const Json& j = *jp;
     for (auto it = j.begin(); it != j.end(); ++it)
-      if (!kObjectKeys.count(it.key())) Fail(provisional, "unknown key '" + it.key() + "'");
+      if (!kObjectKeys.count(it.key())) {
+        file = origin.Of(it.key());
+        Fail(provisional, "unknown key '" + it.key() + "'");
+      }
 
     std::string name = "GameObject";
     if (j.contains("name")) {
+      file = origin.Of("name");
       if (!j["name"].is_string()) Fail(provisional, "name: expected a text");
       name = j["name"].get<std::string>();
+      if (name.size() > kMaxNameLength)
+        Fail(provisional.substr(0, 64) + "...", "name: longer than " + std::to_string(kMaxNameLength) + " characters");
     }
     const std::string path = PathOf(parentPath, name);
     auto& o = world.AdoptObject(std::make_unique<SceneObject>(world, name));
@@ -112,41 +173,66 @@ struct SceneLoader::Build final : FieldContext {
     if (newScope) scope = Scope{&o, nullptr};
 
     if (j.contains("tag")) {
+      file = origin.Of("tag");
       if (!j["tag"].is_string()) Fail(path, "tag: expected a text");
       o.SetTag(j["tag"].get<std::string>());
     }
     if (j.contains("layer")) {
-      if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+      file = origin.Of("layer");
+      if (!j["layer"].is_number_integer() || j["layer"].get<long long>() < 0 || j["layer"].get<long long>() > 31)
         Fail(path, "layer: expected a whole number from 0 to 31, got " + j["layer"].dump());
       o.SetLayer(j["layer"].get<int>());
     }
     if (j.contains("active")) {
+      file = origin.Of("active");
       if (!j["active"].is_boolean()) Fail(path, "active: expected true or false");
       o.activeSelf_ = j["active"].get<bool>();
       o.OnParentChanged();
     }
     if (j.contains("id")) {
+      file = origin.Of("id");
       if (!j["id"].is_string()) Fail(path, "id: expected a text");
       if (!ids.emplace(j["id"].get<std::string>(), &o).second)
         Fail(path, "id '" + j["id"].get<std::string>() + "' is used twice");
     }
-    if (j.contains("transform")) ReadTransform(j["transform"], o, path);
+    if (j.contains("transform")) ReadTransform(j["transform"], o, path, origin);
     if (j.contains("components")) {
+      file = origin.Of("components");
       if (!j["components"].is_array()) Fail(path, "components: expected a list");
-      for (auto& cj : j["components"]) ReadComponent(cj, o, path);
+      for (size_t i = 0; i < j["components"].size(); ++i) {
+        file = origin.OfItem("components", i);
+        ReadComponent(j["components"][i], o, path);
+      }
     }
     if (j.contains("children")) {
+      file = origin.Of("children");
       if (!j["children"].is_array()) Fail(path, "children: expected a list");
-      for (auto& child : j["children"]) BuildObject(child, &o.transform(), path, depth + 1);
+      const int childTemplateDepth = templateDepth + (origin.base.empty() ? 0 : 1);
+      for (size_t i = 0; i < j["children"].size(); ++i) {
+        file = origin.OfItem("children", i);
+        BuildObject(j["children"][i], &o.transform(), path, depth + 1, childTemplateDepth);
+      }
     }
+    file = origin.own;
     scope = saved;
     return o;
   }
 
-  void ReadTransform(const Json& t, SceneObject& o, const std::string& path) {
+  std::filesystem::path TemplateFile(const std::string& name, const std::string& place) const {
+    // A template is named like "templates/Player": a path inside content/.
+    const bool ok = !name.empty() && name.size() <= kMaxNameLength && name.front() != '/' &&
+                    name.find("..") == std::string::npos && name.find('\\') == std::string::npos &&
+                    name.find('\0') == std::string::npos;
+    if (!ok) Fail(place, "template: expected a file name inside content/, got '" + name.substr(0, 80) + "'");
+    return Paths::ContentDir() / (name + ".json");
+  }
+
+  void ReadTransform(const Json& t, SceneObject& o, const std::string& path, const Origin& origin) {
+    file = origin.Of("transform");
     if (!t.is_object()) Fail(path, "transform: expected an object");
     NoRefContext none;
     for (auto it = t.begin(); it != t.end(); ++it) {
+      file = origin.OfTransform(it.key());
       try {
         if (it.key() == "position") {
           vec3 p;
@@ -175,6 +261,9 @@ struct SceneLoader::Build final : FieldContext {
     const std::string typeName = cj["type"].get<std::string>();
     const ComponentType* type = ComponentRegistry::Global().Find(typeName);
     if (!type) Fail(path, "unknown component type '" + typeName + "'");
+    if (type->onePerObject)
+      for (auto& existing : o.components_)
+        if (existing->type_ == type) Fail(path, "a second " + typeName + ": an object holds at most one");
     auto c = type->create();
     Component& comp = *c;
     comp.type_ = type;
@@ -263,6 +352,7 @@ struct SceneLoader::Build final : FieldContext {
       } else {
         o = Walk(nullptr, &roots, s);
       }
+      file = p.file;
       if (!o) Fail(p.where, "reference " + shown + " names no object");
       target = p.finder(*o);
       if (!target) Fail(p.where, "reference " + shown + " has no " + p.typeName + " of the needed type");
@@ -288,11 +378,7 @@ Json SceneLoader::ReadJsonFile(const std::filesystem::path& file) {
   if (!in) throw ContentError(file.string() + ": cannot open the file");
   std::stringstream ss;
   ss << in.rdbuf();
-  try {
-    return Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    throw ContentError(file.string() + ": not valid JSON (" + e.what() + ")");
-  }
+  return ParseJsonText(ss.str(), file.string());
 }
 
 Template SceneLoader::LoadTemplate(const std::filesystem::path& file) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/JsonText.h"
 
 namespace engine {
 
@@ -72,12 +73,7 @@ std::string InputRecorder::ToJson(const std::vector<TimedInputEvent>& events) {
 }
 
 std::vector<TimedInputEvent> InputRecorder::FromJson(std::string_view text, const std::string& source) {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    Fail(source, std::string("not an input recording (not valid JSON: ") + e.what() + ")");
-  }
+  const Json doc = ParseJsonText(text, source);
   if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat)
     Fail(source, std::string("not an input recording (expected \"format\": \"") + kFormat + "\")");
   if (!doc.contains("version") || !doc["version"].is_number_integer())

@@ -17,8 +17,9 @@ void RequireAtLeastZero(const char* field, float value) {
     throw FieldError(std::string(field) + ": must be zero or more, got " + Json(value).dump());
 }
 void RequirePositive(const char* field, float value) {
-  if (!(value > 0) || !std::isfinite(value))
-    throw FieldError(std::string(field) + ": must be more than zero, got " + Json(value).dump());
+  // A denormal or tiny value passes "more than zero" and divides into infinities.
+  if (!(value >= 1e-6f) || !std::isfinite(value))
+    throw FieldError(std::string(field) + ": must be at least 0.000001, got " + Json(value).dump());
 }
 }  // namespace physics_detail
 

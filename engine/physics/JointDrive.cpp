@@ -1,5 +1,7 @@
 #include "engine/physics/JointDrive.h"
 
+#include <limits>
+
 namespace engine {
 
 void FieldTraits<JointDrive>::Read(const Json& j, JointDrive& d, FieldContext&) {
@@ -11,7 +13,8 @@ void FieldTraits<JointDrive>::Read(const Json& j, JointDrive& d, FieldContext&) 
                     : it.key() == "maximumForce"   ? &out.maximumForce
                                                    : nullptr;
     if (!target) FieldFail("unknown member '" + it.key() + "'");
-    if (!it->is_number() || !(it->get<float>() >= 0))
+    if (!it->is_number() || !(it->get<double>() >= 0) ||
+        !(it->get<double>() <= std::numeric_limits<float>::max()))
       FieldFail(it.key() + ": must be a number, zero or more, got " + it->dump());
     *target = it->get<float>();
   }

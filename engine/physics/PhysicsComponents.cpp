@@ -12,7 +12,7 @@ namespace engine {
 
 void RegisterPhysicsComponents() {
   auto& r = ComponentRegistry::Global();
-  r.Add<Rigidbody>("Rigidbody");
+  r.Add<Rigidbody>("Rigidbody", /*onePerObject=*/true);
   r.Add<SphereCollider>("SphereCollider");
   r.Add<CapsuleCollider>("CapsuleCollider");
   r.Add<BoxCollider>("BoxCollider");

@@ -69,8 +69,8 @@ void Rigidbody::Changed() {
 }
 
 void Rigidbody::SetMass(float m) {
-  if (!(m > 0) || !std::isfinite(m)) {
-    Log::Error("Rigidbody on " + gameObject().Path() + ": mass must be more than zero");
+  if (!(m >= 1e-6f) || !std::isfinite(m)) {
+    Log::Error("Rigidbody on " + gameObject().Path() + ": mass must be at least 0.000001");
     return;
   }
   mass_ = m;

@@ -10,16 +10,18 @@ namespace engine {
 
 void FieldTraits<ParticleBurst>::Read(const Json& j, ParticleBurst& b, FieldContext& ctx) {
   if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number_integer()) {
-    b.time = j[0].get<float>();
+    b.time = static_cast<float>(detail::ReadSaneNumber(j[0], "a time"));
     b.count = j[1].get<int>();
   } else if (j.is_object() && j.contains("time") && j.contains("count") && j["time"].is_number() &&
              j["count"].is_number_integer()) {
-    b.time = j["time"].get<float>();
+    b.time = static_cast<float>(detail::ReadSaneNumber(j["time"], "a time"));
     b.count = j["count"].get<int>();
   } else {
     FieldFail("expected a burst [time, count] or {\"time\": t, \"count\": n}, got " + j.dump());
   }
-  if (b.count < 0) FieldFail("a burst cannot emit a negative count");
+  if (b.count < 0 || b.count > ParticleSystem::kMaxParticlesLimit)
+    FieldFail("a burst emits from 0 to " + std::to_string(ParticleSystem::kMaxParticlesLimit) + " particles, got " +
+              std::to_string(b.count));
 }
 
 void ParticleSystem::Fields(FieldVisitor& v) {
@@ -48,6 +50,11 @@ void ParticleSystem::Fields(FieldVisitor& v) {
   v("texture", texture);
   v("maxParticles", maxParticles);
   v("destroyWhenDone", destroyWhenDone);
+  if (maxParticles < 0 || maxParticles > kMaxParticlesLimit)
+    FieldFail("maxParticles: expected 0 to " + std::to_string(kMaxParticlesLimit) + ", got " +
+              std::to_string(maxParticles));
+  if (!(rateOverTime >= 0 && rateOverTime <= kMaxRateOverTime))
+    FieldFail("rateOverTime: expected 0 to " + std::to_string(static_cast<int>(kMaxRateOverTime)) + " a second");
 }
 
 void ParticleSystem::OnEnable() {
@@ -86,6 +93,8 @@ float ParticleSystem::RandomIn(vec2 range) {
 }
 
 void ParticleSystem::Emit(int count) {
+  // Never more tries than there is room: a huge count must not stall a frame.
+  count = std::min(count, maxParticles - static_cast<int>(particles_.size()));
   for (int i = 0; i < count; ++i) EmitOne();
 }
 

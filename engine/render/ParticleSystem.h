@@ -64,6 +64,8 @@ class ParticleSystem : public Component {
   bool overUi = false;    // drawn after the interface, over its panels (win confetti)
   std::string texture;    // a picture name; empty: a plain square
   int maxParticles = 1000;
+  static constexpr int kMaxParticlesLimit = 100000;
+  static constexpr float kMaxRateOverTime = 100000;
   bool destroyWhenDone = false;  // the object goes once it stopped and emptied
 
   void Fields(FieldVisitor& v) override;

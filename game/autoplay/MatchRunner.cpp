@@ -112,12 +112,19 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
       app.StepPaced(replay.FrameTime(frame));
     } else {
       if (c.frames && frame >= *c.frames) break;
+      if (!c.record.empty() && frame >= ReplayFile::kMaxFrames) break;  // longer is no replay
       if (c.seconds && world.time().realtimeSinceStartup >= *c.seconds - 1e-9) break;
       if (!c.headless && app.quitRequested()) break;
       app.Step();
+      // Frame times are kept only for a recording, and only once they vary.
       const double dt = world.time().unscaledDeltaTime;
-      frameTimes.push_back(dt);
-      uniform = uniform && dt == ao.headlessFrameTime;
+      if (!c.record.empty()) {
+        if (uniform && dt != ao.headlessFrameTime) {
+          uniform = false;
+          frameTimes.assign(static_cast<size_t>(frame), ao.headlessFrameTime);
+        }
+        if (!uniform) frameTimes.push_back(dt);
+      }
     }
     ++frame;
     log.AfterFrame(world);

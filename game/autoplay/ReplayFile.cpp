@@ -1,5 +1,6 @@
 #include "game/autoplay/ReplayFile.h"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/JsonText.h"
 #include "game/services/OutsideClients.h"
 #include "engine/input/InputRecorder.h"
 
@@ -38,6 +40,13 @@ int WholeNumber(const Json& j, const std::string& source, const std::string& wha
 }
 }  // namespace
 
+bool ReplayFile::IsSceneName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_') return false;
+  return true;
+}
+
 std::string ReplayFile::ToJson() const {
   Json doc;
   doc["format"] = kFormat;
@@ -58,12 +67,7 @@ std::string ReplayFile::ToJson() const {
 }
 
 ReplayFile ReplayFile::FromJson(const std::string& text, const std::string& source) {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    Fail(source, std::string("not a replay (not valid JSON: ") + e.what() + ")");
-  }
+  const Json doc = engine::ParseJsonText(text, source);
   if (!doc.is_object() || !doc.contains("format") || doc["format"] != kFormat)
     Fail(source, std::string("not a replay (expected \"format\": \"") + kFormat + "\")");
   const Json& version = Member(doc, "version", source);
@@ -80,7 +84,8 @@ ReplayFile ReplayFile::FromJson(const std::string& text, const std::string& sour
   const Json& o = Member(doc, "options", source);
   if (!o.is_object()) Fail(source, "\"options\" must be an object");
   const Json& scene = Member(o, "scene", source, "options: ");
-  if (!scene.is_string() || scene.get<std::string>().empty()) Fail(source, "options: \"scene\" must be a name");
+  if (!scene.is_string() || !IsSceneName(scene.get<std::string>()))
+    Fail(source, "options: \"scene\" must be the name of a scene (letters, digits, - and _)");
   r.scene = scene.get<std::string>();
   for (auto [key, flag] : {std::pair{"playNow", &r.playNow}, std::pair{"autoplay", &r.autoplay}}) {
     const Json& b = Member(o, key, source, "options: ");
@@ -107,7 +112,8 @@ ReplayFile ReplayFile::FromJson(const std::string& text, const std::string& sour
     r.floatPrefs[it.key()] = static_cast<float>(FiniteNumber(*it, source, "prefs: \"" + it.key() + "\""));
 
   const Json& frames = Member(doc, "frames", source);
-  if (!frames.is_number_unsigned()) Fail(source, "\"frames\" must be a whole number of 0 or more");
+  if (!frames.is_number_unsigned() || frames.get<uint64_t>() > static_cast<uint64_t>(kMaxFrames))
+    Fail(source, "\"frames\" must be a whole number from 0 to " + std::to_string(kMaxFrames));
   r.frames = frames.get<long>();
   if (doc.contains("frameTimes")) {
     const Json& list = doc["frameTimes"];
@@ -115,12 +121,12 @@ ReplayFile ReplayFile::FromJson(const std::string& text, const std::string& sour
       Fail(source, "\"frameTimes\" must list one time for each of the " + std::to_string(r.frames) + " frames");
     for (const Json& t : list) {
       const double dt = FiniteNumber(t, source, "each of \"frameTimes\"");
-      if (dt <= 0) Fail(source, "\"frameTimes\" must be above 0");
+      if (dt <= 0 || dt > kMaxFrameTime) Fail(source, "\"frameTimes\" must be above 0 and at most 10 s");
       r.frameTimes.push_back(dt);
     }
   } else {
     r.frameTime = FiniteNumber(Member(doc, "frameTime", source), source, "\"frameTime\"");
-    if (r.frameTime <= 0) Fail(source, "\"frameTime\" must be above 0");
+    if (r.frameTime <= 0 || r.frameTime > kMaxFrameTime) Fail(source, "\"frameTime\" must be above 0 and at most 10 s");
   }
   const Json& hash = Member(doc, "hash", source);
   if (!hash.is_string()) Fail(source, "\"hash\" must be a text");

@@ -22,6 +22,12 @@ namespace Zandrel {
 struct ReplayFile {
   static constexpr const char* kFormat = "zandrel-replay";
   static constexpr int kVersion = 1;
+  // Six hours at 60 frames a second: a replay is a run, not an endless loop.
+  static constexpr long kMaxFrames = 6L * 60 * 60 * 60;
+  static constexpr double kMaxFrameTime = 10;
+
+  // A scene is named like "game": a file of content/scenes, never a path.
+  static bool IsSceneName(const std::string& name);
 
   uint64_t seed = 1;
   std::string scene = "game";

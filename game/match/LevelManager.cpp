@@ -67,7 +67,7 @@ Transform& LevelManager::GetTargetFromLevel(const Transform& ballPos) {
 }
 
 void LevelManager::NextLevel() {
-  ++level;
+  if (level < kMaxLevel) ++level;
   LoadLevel();
 }
 
@@ -75,7 +75,14 @@ void LevelManager::SaveLevelPref() {
   if (prefs_) prefs_->SetInt("currLevel", level);
 }
 
-void LevelManager::LoadLevelPref() { level = prefs_ ? prefs_->GetInt("currLevel", 1) : 1; }
+void LevelManager::LoadLevelPref() {
+  level = prefs_ ? prefs_->GetInt("currLevel", 1) : 1;
+  if (level > kMaxLevel) {
+    Log::Warning("Stored level " + std::to_string(level) + " is beyond " + std::to_string(kMaxLevel) +
+                 ": playing level " + std::to_string(kMaxLevel));
+    level = kMaxLevel;
+  }
+}
 
 int LevelManager::MaxScoreFor(int lvl) {
   switch (lvl) {
@@ -92,7 +99,6 @@ void LevelManager::UpdateMaxScore() {
 }
 
 void LevelManager::LoadLevel() {
-  SaveLevelPref();
   const int n = static_cast<int>(levels.size());
   if (n == 0) throw ContentError("content/Levels: there are no level templates");
   if (level > n) {
@@ -103,6 +109,8 @@ void LevelManager::LoadLevel() {
   } else {
     currLvl = level;
   }
+  // Stored after the correction, so a level of 0 or less does not stay stored.
+  SaveLevelPref();
   if (auto* ui = UIManager::Instance()) ui->UpdateLevelText(level);
   if (currLoadedLevel) world().Destroy(*currLoadedLevel);  // goes at the end of the frame
   SceneObject& placed = world().Instantiate(*levels[currLvl - 1], vec3(0.f), quat(1, 0, 0, 0));

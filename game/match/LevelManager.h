@@ -25,6 +25,8 @@ class LevelManager : public engine::Component {
 
   static LevelManager* Instance() { return instance_.get(); }
   static inline const char* kMarkers[3] = {"Target1", "TargetGoal", "GoalChecker"};
+  // A stored level beyond this is read as this: level * 70 coins must fit.
+  static constexpr int kMaxLevel = 1000000;
 
   void LoadLevel();
   static engine::SceneObject* GetChildObject(engine::SceneObject& fromObject, std::string_view withName);

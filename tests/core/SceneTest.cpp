@@ -127,6 +127,62 @@ TEST_F(SceneFiles, BrokenFilesAreClearErrorsNamingThePlace) {
   }
 }
 
+// Each case: a template file, a scene using it, the file the error must name
+// and the place in it.
+TEST_F(SceneFiles, AnErrorNamesTheFileThatHoldsTheBadValue) {
+  struct Case {
+    const char* tpl;
+    const char* scene;
+    const char* file;
+    const char* expected;
+  };
+  auto nested = [](int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+    s += "{}";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return R"({"objects": [)" + s + "]}";
+  };
+  const std::string deepObjects = nested(70), deepJson = nested(20000);
+  const std::string longName = R"({"objects": [{"name": ")" + std::string(300, 'x') + R"("}]})";
+  const Case cases[] = {
+      {R"({"name": "T", "components": [{"type": "Mover", "speed": "fast"}]})",
+       R"({"objects": [{"name": "I", "template": "templates/T"}]})", "T.json", "/I: Mover.speed: expected a number"},
+      {R"({"name": "T", "components": [{"type": "Mover"}]})",
+       R"({"objects": [{"name": "I", "template": "templates/T", "components": [{"type": "Mover", "count": 1.5}]}]})",
+       "bad.json", "/I: Mover.count: expected a whole number"},
+      {R"({"name": "T", "transform": {"position": [1, 2, 3]}, "children": [{"name": "C", "layer": 99}]})",
+       R"({"objects": [{"name": "I", "template": "templates/T", "transform": {"scale": [1, 1, 1]}}]})", "T.json",
+       "/I/C: layer: expected a whole number from 0 to 31"},
+      {R"({"name": "T", "transform": {"position": [1, 2, 3]}})",
+       R"({"objects": [{"name": "I", "template": "templates/T", "transform": {"position": [1, 1e300, 1]}}]})",
+       "bad.json", "/I: transform.position: expected a number from -1e6 to 1e6"},
+      {R"({"name": "T"})", R"({"objects": [{"name": "I", "template": "/etc/passwd"}]})", "bad.json",
+       "/I: template: expected a file name inside content/"},
+      {R"({"name": "T"})", R"({"objects": [{"name": "I", "transform": {"position": [1, 1e400, 1]}}]})", "bad.json",
+       "not valid JSON"},
+      {R"({"name": "T"})", deepObjects.c_str(), "bad.json", "children nest more than 64 levels deep"},
+      {R"({"name": "T"})", deepJson.c_str(), "bad.json", "nested more than 256 levels deep"},
+      {R"({"name": "T"})", longName.c_str(), "bad.json", "name: longer than 255 characters"},
+      {R"({"name": "T"})", R"({"objects": [{"name": "A", "components": [{"type": "Mover", "target": {"$local": 9}}]}]})",
+       "bad.json", "/A: Mover.target: expected a reference"},
+  };
+  for (const auto& c : cases) {
+    Write("templates/T.json", c.tpl);
+    Write("scenes/bad.json", c.scene);
+    TestWorld tw;
+    try {
+      tw->LoadSceneNow("bad");
+      ADD_FAILURE() << "loaded: " << std::string(c.scene).substr(0, 200);
+    } catch (const ContentError& e) {
+      const std::string msg = std::string(e.what()).substr(0, 400);
+      EXPECT_NE(msg.find(std::string(c.file) + ": "), std::string::npos) << msg;
+      EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+    }
+    EXPECT_EQ(tw->ObjectCount(), 0u) << "half-built objects left behind";
+  }
+}
+
 TEST_F(SceneFiles, CopiesPointInsideThemselvesAndOutsideAsBefore) {
   Write("scenes/s.json", R"({"objects": [
     {"name": "Outside"},

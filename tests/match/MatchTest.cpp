@@ -166,13 +166,25 @@ TEST(Levels, AStoredLevelPastTheTemplatesDrawsAnEarlierOneAndKeepsTheNumber) {
   EXPECT_EQ(placed, (std::set<int>{1, 2}));  // never the last template
 }
 
-TEST(Levels, ZeroOrBelowLoadsLevelOneAfterStoringTheOldValue) {
-  MatchFixture m(3, false);
-  m.prefs->SetInt("currLevel", -2);
-  m.Start();
-  EXPECT_EQ(m.level->level, 1);
-  EXPECT_EQ(m.level->currLvl, 1);
-  EXPECT_EQ(m.prefs->GetInt("currLevel", 0), -2);  // replaced only by the next load
+TEST(Levels, StoredLevelsOutOfRangeAreCorrectedAndTheCorrectionIsStored) {
+  struct Case {
+    int stored, level, placedAtMost, storedAfter;
+  };
+  const Case cases[] = {
+      {-2, 1, 1, 1},
+      {0, 1, 1, 1},
+      {30678338, LevelManager::kMaxLevel, 2, LevelManager::kMaxLevel},  // level * 70 would overflow
+      {INT32_MAX, LevelManager::kMaxLevel, 2, LevelManager::kMaxLevel},
+  };
+  for (const Case& c : cases) {
+    MatchFixture m(3, false);
+    m.prefs->SetInt("currLevel", c.stored);
+    m.Start();
+    EXPECT_EQ(m.level->level, c.level) << c.stored;
+    EXPECT_LE(m.level->currLvl, c.placedAtMost) << c.stored;
+    EXPECT_EQ(m.prefs->GetInt("currLevel", 0), c.storedAfter) << c.stored;
+    EXPECT_EQ(m.level->GetCoinsForCompletingLevel(), c.level * 70) << c.stored;
+  }
 }
 
 TEST(Levels, ATemplateWithoutAMarkerIsALoadErrorNamingFileAndMarker) {

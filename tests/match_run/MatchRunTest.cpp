@@ -105,7 +105,7 @@ TEST(MatchRun, FilesThatAreNoReplayAreRefusedWithTheReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"garbage", "{not json", "not a replay (not valid JSON"},
+      {"garbage", "{not json", "not valid JSON"},
       {"input-only", R"({"format": "zandrel-input", "version": 1, "events": []})", "not a replay (expected"},
       {"future", R"({"format": "zandrel-replay", "version": 9})", "replay version 9 is not readable"},
       {"no-frames",
@@ -113,10 +113,22 @@ TEST(MatchRun, FilesThatAreNoReplayAreRefusedWithTheReason) {
            "options": {"scene": "game", "playNow": true, "autoplay": true, "levels": 1, "width": 540, "height": 960},
            "prefs": {"ints": {}, "floats": {}}, "frameTime": 0.02, "hash": "", "input": {}})",
        "\"frames\" is missing"},
+      {"endless",
+       R"({"format": "zandrel-replay", "version": 1, "seed": 1,
+           "options": {"scene": "game", "playNow": true, "autoplay": true, "levels": 1, "width": 540, "height": 960},
+           "prefs": {"ints": {}, "floats": {}}, "frames": 9223372036854775808, "frameTime": 0.02, "hash": "", "input": {}})",
+       "\"frames\" must be a whole number from 0 to"},
+      {"outside",
+       R"({"format": "zandrel-replay", "version": 1, "seed": 1,
+           "options": {"scene": "../../../../etc/passwd", "playNow": true, "autoplay": true, "levels": 1, "width": 540, "height": 960},
+           "prefs": {"ints": {}, "floats": {}}, "frames": 1, "frameTime": 0.02, "hash": "", "input": {}})",
+       "\"scene\" must be the name of a scene"},
+      {"deep", nullptr, "nested more than 256 levels deep"},
   };
   for (const Case& c : cases) {
     const auto file = dir.path() / (std::string(c.name) + ".json");
-    std::ofstream(file) << c.text;
+    if (c.text) std::ofstream(file) << c.text;
+    else std::ofstream(file) << std::string(100000, '[') << std::string(100000, ']');
     const Result r = Zandrel("--replay '" + file.string() + "'", true);
     EXPECT_EQ(r.exit, 2) << c.name << ": " << r.out;
     EXPECT_NE(r.out.find(file.string() + ": "), std::string::npos) << c.name << ": " << r.out;

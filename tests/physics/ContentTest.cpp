@@ -59,8 +59,8 @@ TEST_F(SceneFiles, BadValuesAreLoadErrorsNamingObjectAndField) {
     const char* expected;
   };
   const Case cases[] = {
-      {R"({"type": "Rigidbody", "mass": -1})", "/Court/Ball: Rigidbody.mass: must be more than zero, got -1"},
-      {R"({"type": "Rigidbody", "mass": 0})", "/Court/Ball: Rigidbody.mass: must be more than zero"},
+      {R"({"type": "Rigidbody", "mass": -1})", "/Court/Ball: Rigidbody.mass: must be at least 0.000001, got -1"},
+      {R"({"type": "Rigidbody", "mass": 0})", "/Court/Ball: Rigidbody.mass: must be at least 0.000001"},
       {R"({"type": "SphereCollider", "radius": -0.5})", "/Court/Ball: SphereCollider.radius: must be zero or more"},
       {R"({"type": "CapsuleCollider", "height": -2})", "/Court/Ball: CapsuleCollider.height: must be zero or more"},
       {R"({"type": "CapsuleCollider", "radius": -1})", "/Court/Ball: CapsuleCollider.radius: must be zero or more"},
@@ -71,6 +71,11 @@ TEST_F(SceneFiles, BadValuesAreLoadErrorsNamingObjectAndField) {
       {R"({"type": "ConfigurableJoint", "angularXDrive": {"positionSpring": -5}})",
        "ConfigurableJoint.angularXDrive: positionSpring: must be a number, zero or more"},
       {R"({"type": "Rigidbody", "constraints": ["FreezeEverything"]})", "Rigidbody.constraints: unknown constraint"},
+      {R"({"type": "Rigidbody", "mass": 1e-40})", "/Court/Ball: Rigidbody.mass: expected a number from -1e6 to 1e6"},
+      {R"({"type": "Rigidbody", "mass": 1e-9})", "/Court/Ball: Rigidbody.mass: must be at least 0.000001"},
+      {R"({"type": "BoxCollider", "size": [1, 1e30, 1]})", "/Court/Ball: BoxCollider.size: expected a number from -1e6"},
+      {R"({"type": "Rigidbody"}, {"type": "Rigidbody", "mass": 2})",
+       "/Court/Ball: a second Rigidbody: an object holds at most one"},
   };
   for (const Case& c : cases) {
     Write(std::string(R"({"objects": [{"name": "Court", "children": [{"name": "Ball", "components": [)") +
