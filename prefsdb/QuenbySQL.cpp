@@ -113,6 +113,7 @@ bool QuenbySQL::Transaction(const char* failText, const std::function<Step()>& b
   } restore{*this};
   sql_->SetAutoCommit(false);
   std::string error;
+  bool wrongType = false;
   try {
     Step step = body();
     if (step == Step::NotFound) return false;
@@ -121,23 +122,37 @@ bool QuenbySQL::Transaction(const char* failText, const std::function<Step()>& b
     else error = "Commit failed";
   } catch (const std::invalid_argument& e) {
     error = e.what();
+    wrongType = true;
   } catch (const StatementFailed& e) {
     error = e.what();
+  } catch (...) {
+    // Anything else: nothing of the half-done write may be committed on
+    // the way out (restoring auto-commit would commit it).
+    if (!sql_->Rollback()) engine::Log::Error("Rollback failed");
+    throw;
   }
-  if (failText) {
-    engine::Log::Error(failText);
-    engine::Log::Error(error);
-  }
+  // The fixed text is about the value's type; a lock or a full disk is said as it is.
+  if (failText && wrongType) engine::Log::Error(failText);
+  if (failText) engine::Log::Error(wrongType ? error : "Preference write failed: " + error);
   if (!sql_->Rollback()) engine::Log::Error("Rollback failed");
   return false;
 }
 
 int QuenbySQL::GetPlayerByName(const std::string& PlayerName) {
-  if (!Ready()) return 0;
-  if (!Run("Select * from Player where Title=" + tostring(PlayerName))) return 0;
-  if (auto player = result_.Row<quenby_player>(0)) return player->ID();
-  if (!Run(Fill("Insert into Player (Title) values ({0})", {tostring(PlayerName)}))) return 0;
-  return static_cast<int>(result_.LastInsertId());
+  // The lookup and the insert hold one write lock, so two processes asking
+  // for the same new name cannot both insert it.
+  int id = 0;
+  const bool ok = Transaction(nullptr, [&] {
+    Must("Select * from Player where Title=" + tostring(PlayerName));
+    if (auto player = result_.Row<quenby_player>(0)) {
+      id = player->ID();
+      return Step::Done;
+    }
+    Must(Fill("Insert into Player (Title) values ({0})", {tostring(PlayerName)}));
+    id = static_cast<int>(result_.LastInsertId());
+    return Step::Done;
+  });
+  return ok ? id : 0;
 }
 
 std::string QuenbySQL::GetPlayerByID(int PlayerID) {

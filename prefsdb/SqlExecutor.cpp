@@ -6,6 +6,7 @@
 #include <climits>
 #include <future>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -134,36 +135,88 @@ std::filesystem::path SqlExecutor::PathFor(std::string_view databaseName) {
   return engine::Paths::DataDir() / (std::string(databaseName) + ".db");
 }
 
+namespace {
+
+int PragmaInt(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  int value = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    value = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return value;
+}
+
+// Setting the journal mode takes the file's lock without the busy handler,
+// so several processes opening a new file at once wait for it here.
+int SetJournalMode(sqlite3* db) {
+  int rc = SQLITE_BUSY;
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return rc;
+}
+
+bool IsReadOnlyFailure(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_AUTH;
+}
+
+}  // namespace
+
 sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& error) {
   sqlite3* db = nullptr;
+  auto fail = [&](const std::string& what) -> sqlite3* {
+    error = what + " " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return nullptr;
+  };
+  auto openReadOnly = [&]() -> bool {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+  };
   // No connection mutex: one executor serves one caller at a time, and the
   // many per-cell calls of a result would otherwise each take it.
   int rc = sqlite3_open_v2(path.c_str(), &db,
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  auto fail = [&](const char* what) -> sqlite3* {
-    error = std::string(what) + " " + path.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close_v2(db);
-    return nullptr;
-  };
-  if (rc != SQLITE_OK) return fail("Cannot open database");
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
+  // A folder or file this process may not write: what is there can still be read.
+  if (rc != SQLITE_OK && !(exists && IsReadOnlyFailure(rc) && openReadOnly())) return fail("Cannot open database");
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
-  // WAL with NORMAL sync: a killed process loses no committed change.
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return fail("Cannot use database");
+  if (sqlite3_db_readonly(db, "main") != 1) {
+    // WAL with NORMAL sync: a killed process loses no committed change.
+    rc = SetJournalMode(db);
+    if (rc != SQLITE_OK && exists && IsReadOnlyFailure(rc) && openReadOnly()) {
+      sqlite3_extended_result_codes(db, 1);
+      sqlite3_busy_timeout(db, 5000);
+    } else if (rc != SQLITE_OK || sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return fail("Cannot use database");
+    }
+  }
+  const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
 
-  sqlite3_stmt* st = nullptr;
-  int version = -1;
-  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    version = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
-  if (version < 0) return fail("Cannot read database");
+  int version = PragmaInt(db, "PRAGMA user_version");
+  const int tables = PragmaInt(db, "SELECT count(*) FROM sqlite_schema");
+  if (version < 0 || tables < 0) return fail("Cannot read database");
+  // Another program's database at our path is left exactly as it is.
+  if (version == 0 && tables > 0) {
+    error = "Not a preference database: " + path.string() + " holds " + std::to_string(tables) +
+            " tables of another program";
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
   if (version < QuenbySchema::kVersion) {
+    if (readOnly) return fail("Cannot create schema in read-only");
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
       return fail("Cannot create schema in");
+    // Another process may have created it while this one waited for the lock.
+    version = PragmaInt(db, "PRAGMA user_version");
     for (std::string_view sql : QuenbySchema::CreateStatements()) {
+      if (version >= QuenbySchema::kVersion) break;
       if (sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         std::string message = sqlite3_errmsg(db);
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -173,7 +226,8 @@ sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& e
       }
     }
     std::string setVersion = "PRAGMA user_version=" + std::to_string(QuenbySchema::kVersion);
-    if (sqlite3_exec(db, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+    if ((version < QuenbySchema::kVersion &&
+         sqlite3_exec(db, setVersion.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ||
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       return fail("Cannot create schema in");
@@ -278,6 +332,8 @@ bool SqlExecutor::SetAutoCommit(bool on) {
   if (on && !was) return Commit();
   return true;
 }
+
+bool SqlExecutor::ReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
 
 bool SqlExecutor::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 

@@ -27,6 +27,8 @@ class SqlExecutor {
   // failure (an unreadable or foreign file included).
   bool Open(std::string_view databaseName);
   bool IsOpen() const { return db_ != nullptr; }
+  // Opened for reading only (a folder or file this process may not write).
+  bool ReadOnly() const;
 
   // Opens on a worker thread; `done` gets the outcome on the main thread,
   // in a frame of the owner's world, unless the owner dies first. Needs the

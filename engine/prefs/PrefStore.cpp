@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -31,6 +34,32 @@ constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1 AND type
 constexpr const char* kUpsert =
     "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3)"
     " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+// A write waits this long for another process's lock, then is kept in
+// memory and retried: the frame must not stall on it. Closing waits longer.
+constexpr int kBusyMs = 20;
+constexpr int kOpenBusyMs = 2000;
+constexpr int kCloseBusyMs = 2000;
+
+bool Writable(const std::filesystem::path& file) {
+  const auto dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+  return ::access(dir.c_str(), W_OK) == 0 && ::access(file.c_str(), W_OK) == 0;
+}
+
+std::string UriOf(const std::filesystem::path& file, const char* query) {
+  std::string out = "file:";
+  for (unsigned char ch : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(ch) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+      out += static_cast<char>(ch);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[ch >> 4];
+      out += hex[ch & 15];
+    }
+  }
+  return out + "?" + query;
+}
 
 std::string Timestamp() {
   const std::time_t now = std::time(nullptr);
@@ -96,6 +125,19 @@ PrefStore::PrefStore(std::filesystem::path file) : file_(std::move(file)), db_(s
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   std::string reason;
   OpenResult r = Open(file_, reason);
+  if (r != OpenResult::Ok && std::filesystem::exists(file_, ec) && !Writable(file_)) {
+    // A read-only folder: play from what was saved, and say that changes stay in this run.
+    db_->Close();
+    std::string copyReason;
+    if (OpenCopyOf(file_, copyReason)) {
+      Log::Warning("Preference store " + file_.string() + " is read-only: playing from its saved values; "
+                   "changes will not be kept after this run");
+      return;
+    }
+    reason += "; reading it: " + copyReason;
+    db_->Close();
+    r = OpenResult::Failed;
+  }
   if (r == OpenResult::Unreadable && std::filesystem::exists(file_, ec)) {
     db_->Close();
     MoveAside(reason);
@@ -114,7 +156,53 @@ PrefStore::PrefStore(std::filesystem::path file) : file_(std::move(file)), db_(s
   Open(":memory:", ignored);
 }
 
-PrefStore::~PrefStore() = default;
+PrefStore::~PrefStore() {
+  if (waiting_.empty() || !db_->db) return;
+  sqlite3_busy_timeout(db_->db, kCloseBusyMs);
+  if (!Flush())
+    Log::Error("Preference store " + file_.string() + " stayed locked: " + std::to_string(waiting_.size()) +
+               " changed settings could not be stored");
+}
+
+bool PrefStore::OpenCopyOf(const std::filesystem::path& file, std::string& reason) {
+  Db& d = *db_;
+  if (sqlite3_open_v2(":memory:", &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr) !=
+      SQLITE_OK) {
+    reason = d.Error();
+    return false;
+  }
+  sqlite3_busy_timeout(d.db, kOpenBusyMs);
+  if (!d.Exec(kCreate, reason)) return false;
+  // mode=ro reads the log too when nothing needs writing; immutable reads the file alone.
+  bool attached = false;
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d.db, "ATTACH DATABASE ?1 AS disk", -1, &st, nullptr) != SQLITE_OK) {
+      reason = d.Error();
+      return false;
+    }
+    const std::string uri = UriOf(file, query);
+    sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+      reason = d.Error();
+      continue;
+    }
+    std::string appId;
+    if (d.Query("PRAGMA disk.application_id", appId, reason) && appId == std::to_string(kApplicationId) &&
+        d.Exec("INSERT INTO prefs SELECT key, type, value FROM disk.prefs", reason)) {
+      attached = true;
+    } else if (appId != std::to_string(kApplicationId) && reason.empty()) {
+      reason = "not a preference store";
+    }
+    std::string ignored;
+    d.Exec("DETACH DATABASE disk", ignored);
+    if (attached) break;
+  }
+  if (!attached) return false;
+  return Prepare(reason);
+}
 
 PrefStore::OpenResult PrefStore::Open(const std::filesystem::path& file, std::string& reason) {
   Db& d = *db_;
@@ -134,7 +222,7 @@ PrefStore::OpenResult PrefStore::Open(const std::filesystem::path& file, std::st
     reason = d.Error();
     return failed();
   }
-  sqlite3_busy_timeout(d.db, 2000);
+  sqlite3_busy_timeout(d.db, kOpenBusyMs);
   std::string mode, check, appId, version, tables;
   // Only reads until the file is known to be ours (or empty): a foreign or
   // damaged file must be left exactly as it was.
@@ -169,17 +257,24 @@ PrefStore::OpenResult PrefStore::Open(const std::filesystem::path& file, std::st
                              "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; " + kCreate + "; COMMIT";
     if (!d.Exec(init.c_str(), reason)) return failed();
   }
+  if (!Prepare(reason)) return failed();
+  sqlite3_busy_timeout(d.db, kBusyMs);
+  return OpenResult::Ok;
+}
+
+bool PrefStore::Prepare(std::string& reason) {
+  Db& d = *db_;
   for (auto [slot, sql] : {std::pair{&d.getInt, kSelect}, std::pair{&d.setInt, kUpsert},
                            std::pair{&d.getFloat, kSelect}, std::pair{&d.setFloat, kUpsert}})
     if (sqlite3_prepare_v3(d.db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
       reason = d.Error();
-      return failed();
+      return false;
     }
   sqlite3_bind_int(d.getInt, 2, kInt);
   sqlite3_bind_int(d.setInt, 2, kInt);
   sqlite3_bind_int(d.getFloat, 2, kFloat);
   sqlite3_bind_int(d.setFloat, 2, kFloat);
-  return OpenResult::Ok;
+  return true;
 }
 
 void PrefStore::MoveAside(const std::string& reason) {
@@ -205,21 +300,52 @@ void PrefStore::MoveAside(const std::string& reason) {
                aside.string() + " and starting from defaults");
 }
 
-namespace {
-
-bool Step(sqlite3* db, sqlite3_stmt* st, std::string_view key) {
+bool PrefStore::Write(std::string_view key, int type, double value) {
+  sqlite3_stmt* st = type == kInt ? db_->setInt : db_->setFloat;
+  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (type == kInt) sqlite3_bind_int(st, 3, static_cast<int32_t>(value));
+  else if (std::isnan(value)) sqlite3_bind_null(st, 3);  // SQLite keeps NaN as NULL
+  else sqlite3_bind_double(st, 3, value);                // every float is exact as a double
   const int rc = sqlite3_step(st);
   sqlite3_reset(st);
-  if (rc == SQLITE_DONE) return true;
-  Log::Error(std::string("Preference write of \"") + std::string(key) + "\" failed: " + sqlite3_errmsg(db));
-  return false;
+  return rc == SQLITE_DONE;
 }
 
+// Writes what waits, all in one transaction; false leaves it waiting.
+bool PrefStore::Flush() {
+  std::string reason;
+  if (!db_->Exec("BEGIN IMMEDIATE", reason)) return false;
+  for (auto& [key, w] : waiting_)
+    if (!Write(key, w.type, w.value)) {
+      db_->Exec("ROLLBACK", reason);
+      return false;
+    }
+  if (!db_->Exec("COMMIT", reason)) {
+    db_->Exec("ROLLBACK", reason);
+    return false;
+  }
+  if (warnedLocked_) Log::Info("Preference store " + file_.string() + " is free again: waiting settings stored");
+  waiting_.clear();
+  warnedLocked_ = false;
+  return true;
+}
+
+namespace {
+// A write that waits for the store is what reads see until it is stored.
+template <class T>
+bool FromWaiting(const auto& waiting, std::string_view key, int type, T& out) {
+  auto it = waiting.find(key);
+  if (it == waiting.end()) return false;
+  if (it->second.type == type) out = static_cast<T>(it->second.value);
+  return true;  // written with the other type: reads as missing, as stored keys do
+}
 }  // namespace
 
 int32_t PrefStore::GetInt(std::string_view key, int32_t defaultValue) const {
   sqlite3_stmt* st = db_->getInt;
   if (!st) return defaultValue;
+  int32_t waiting = defaultValue;
+  if (FromWaiting(waiting_, key, kInt, waiting)) return waiting;
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   int32_t result = defaultValue;
   if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
@@ -231,17 +357,11 @@ int32_t PrefStore::GetInt(std::string_view key, int32_t defaultValue) const {
   return result;
 }
 
-void PrefStore::SetInt(std::string_view key, int32_t value) {
-  sqlite3_stmt* st = db_->setInt;
-  if (!st) return;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_int(st, 3, value);
-  Step(db_->db, st, key);
-}
-
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
   sqlite3_stmt* st = db_->getFloat;
   if (!st) return defaultValue;
+  float waiting = defaultValue;
+  if (FromWaiting(waiting_, key, kFloat, waiting)) return waiting;
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   float result = defaultValue;
   if (sqlite3_step(st) == SQLITE_ROW) {
@@ -253,19 +373,29 @@ float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
   return result;
 }
 
-void PrefStore::SetFloat(std::string_view key, float value) {
-  sqlite3_stmt* st = db_->setFloat;
-  if (!st) return;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  if (std::isnan(value))
-    sqlite3_bind_null(st, 3);
-  else
-    sqlite3_bind_double(st, 3, value);  // every float is exact as a double
-  Step(db_->db, st, key);
+void PrefStore::Set(std::string_view key, int type, double value) {
+  if (!db_->setInt) return;
+  // Earlier waiting writes go first, so a key never goes back to an older value.
+  // While locked, a try costs a short wait: at most one every half second.
+  const auto now = std::chrono::steady_clock::now();
+  if (!waiting_.empty() && now >= retryAfter_ && !Flush()) retryAfter_ = now + std::chrono::milliseconds(500);
+  if (waiting_.empty() && Write(key, type, value)) return;
+  if (waiting_.empty()) retryAfter_ = now + std::chrono::milliseconds(500);
+  waiting_.insert_or_assign(std::string(key), Waiting{type, value});
+  if (!warnedLocked_) {
+    warnedLocked_ = true;
+    Log::Warning("Preference store " + file_.string() + " cannot be written now (" + db_->Error() + "): \"" +
+                 std::string(key) + "\" and later changes are kept and stored when it can be");
+  }
 }
+
+void PrefStore::SetInt(std::string_view key, int32_t value) { Set(key, kInt, value); }
+
+void PrefStore::SetFloat(std::string_view key, float value) { Set(key, kFloat, value); }
 
 void PrefStore::Save() {
   if (!db_->db || !persistent_) return;
+  if (!waiting_.empty()) Flush();
   // A checkpoint syncs the log to disk first, so everything written so far
   // also survives a power cut.
   const int rc = sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

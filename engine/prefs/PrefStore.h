@@ -2,11 +2,17 @@
 // The key-value preference store: 32-bit integers and floats by text key,
 // in prefs.sqlite in the data folder. Every write is committed when the
 // call returns (SQLite WAL, synchronous=NORMAL), so a process killed at any
-// moment loses no write it made. A file that cannot be read is moved aside
+// moment loses no write it made. While another process holds the file's
+// lock, a write waits 20 ms at most: it is then kept in memory (reads see
+// it) and stored at a later write, at Save or at close. A store in a
+// read-only folder is read into memory; changes then last for this run. A file that cannot be read is moved aside
 // with a warning and the store starts empty; it never overwrites that file.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/Service.h"
@@ -34,14 +40,31 @@ class PrefStore final : public Service {
   void Save();
 
   const std::filesystem::path& file() const { return file_; }
-  // False when the file could not be used at all; values then last for this run only.
+  // False when the file could not be used at all, or only read (a read-only
+  // folder); values then last for this run only.
   bool persistent() const { return persistent_; }
+  // Writes that another process's lock held back: they are read from here
+  // and retried at every write, at Save and when the store closes.
+  size_t waitingWrites() const { return waiting_.size(); }
 
  private:
   struct Db;
   enum class OpenResult { Ok, Unreadable, Failed };
   OpenResult Open(const std::filesystem::path& file, std::string& reason);
+  bool OpenCopyOf(const std::filesystem::path& file, std::string& reason);
   void MoveAside(const std::string& reason);
+  struct Waiting {
+    int type;
+    double value;
+  };
+  bool Prepare(std::string& reason);
+  bool Write(std::string_view key, int type, double value);
+  void Set(std::string_view key, int type, double value);
+  bool Flush();
+
+  std::map<std::string, Waiting, std::less<>> waiting_;
+  bool warnedLocked_ = false;
+  std::chrono::steady_clock::time_point retryAfter_{};
 
   std::filesystem::path file_;
   std::unique_ptr<Db> db_;

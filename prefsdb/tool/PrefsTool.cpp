@@ -65,10 +65,51 @@ std::optional<int> FindPlayer(QuenbySQL& sql, const std::string& name) {
   return std::nullopt;
 }
 
+int UnknownType(std::ostream& err, const std::string& key, const std::string& type) {
+  err << "error: preference '" << key << "' has the unknown type '" << type << "'\n";
+  return kFailed;
+}
+
 int UnknownPref(std::ostream& err, const std::string& key) {
   err << "error: unknown preference '" << key << "' (declare it with: zandrel prefs add-pref "
       << key << " TYPE)\n";
   return kFailed;
+}
+
+// A check and the change it guards hold one write lock from the first
+// statement to the commit, so two tools cannot both pass the same check.
+// Without Commit, the destructor leaves nothing of the change behind.
+class WriteLock {
+ public:
+  explicit WriteLock(QuenbySetup& setup) : setup_(setup) { setup_.Store()->AutoSave(false); }
+  ~WriteLock() {
+    if (!done_) setup_.Close();  // closing without a commit rolls back
+  }
+  bool Commit(std::ostream& err) {
+    done_ = true;
+    QuenbySQL& sql = *setup_.Store();
+    bool ok = true;
+    if (sql.Executor()->InTransaction()) {
+      SqlResult& r = sql.SQL("Commit");
+      ok = r.Succeeded();
+      if (!ok) err << "error: the change could not be saved: " << r.Message() << '\n';
+    }
+    sql.AutoSave(true);
+    return ok;
+  }
+
+ private:
+  QuenbySetup& setup_;
+  bool done_ = false;
+};
+
+// A stored value that its type cannot read (a text in a number's column).
+bool Unreadable(const PrefValue& v) {
+  if (v.IsNone()) return true;
+  if (const auto* items = v.AsArray())
+    for (const auto& item : *items)
+      if (item.IsNone()) return true;
+  return false;
 }
 
 void PrintValue(std::ostream& out, const PrefValue& v) {
@@ -82,6 +123,7 @@ void PrintValue(std::ostream& out, const PrefValue& v) {
 int Set(QuenbySetup& setup, const Args& a) {
   if (!a.Count(3, SIZE_MAX)) return kUsage;
   QuenbySQL& sql = *setup.Store();
+  WriteLock lock(setup);
   const std::string& key = a.words[2];
   auto pref = FindPref(sql, key);
   if (!pref) return UnknownPref(a.err, key);
@@ -112,7 +154,7 @@ int Set(QuenbySetup& setup, const Args& a) {
     a.err << "error: could not store '" << key << "'\n";
     return kFailed;
   }
-  return kOk;
+  return lock.Commit(a.err) ? kOk : kFailed;
 }
 
 int Get(QuenbySetup& setup, const Args& a) {
@@ -124,13 +166,26 @@ int Get(QuenbySetup& setup, const Args& a) {
     return kFailed;
   }
   if (a.words.size() == 2) {
+    SqlResult& declared = sql.SQL("Select * from Pref");
+    if (!declared.Succeeded()) {
+      a.err << "error: cannot read the preferences: " << declared.Message() << '\n';
+      return kFailed;
+    }
+    const auto prefs = declared.Rows<quenby_pref>();
+    for (const auto& pref : prefs)
+      if (!PrefTypes::Find(pref.Type())) return UnknownType(a.err, pref.Title(), pref.Type());
     std::map<std::string, PrefValue> values;
-    sql.PlayerGet(*player, values);  // false only when nothing is declared
+    if (!sql.PlayerGet(*player, values) && !prefs.empty()) {
+      a.err << "error: cannot read the values of '" << a.words[1] << "'\n";
+      return kFailed;
+    }
     for (const auto& [key, value] : values) a.out << key << " = " << ToDisplayText(value) << '\n';
     return kOk;
   }
   const std::string& key = a.words[2];
-  if (!FindPref(sql, key)) return UnknownPref(a.err, key);
+  auto pref = FindPref(sql, key);
+  if (!pref) return UnknownPref(a.err, key);
+  if (!PrefTypes::Find(pref->Type())) return UnknownType(a.err, key, pref->Type());
   PrefValue value;
   bool found;
   if (a.words.size() == 4) {
@@ -150,6 +205,10 @@ int Get(QuenbySetup& setup, const Args& a) {
           << (a.words.size() == 4 ? " at position " + a.words[3] : "") << '\n';
     return kFailed;
   }
+  if (Unreadable(value)) {
+    a.err << "error: a stored value of '" << key << "' is not a " << pref->Type() << '\n';
+    return kFailed;
+  }
   PrintValue(a.out, value);
   return kOk;
 }
@@ -157,12 +216,21 @@ int Get(QuenbySetup& setup, const Args& a) {
 int List(QuenbySetup& setup, const Args& a) {
   if (!a.Count(0, 0)) return kUsage;
   QuenbySQL& sql = *setup.Store();
+  SqlResult& prefs = sql.SQL("Select * from Pref order by Title");
+  if (!prefs.Succeeded()) {
+    a.err << "error: cannot list the preferences: " << prefs.Message() << '\n';
+    return kFailed;
+  }
+  const auto declared = prefs.Rows<quenby_pref>();
+  SqlResult& playerRows = sql.SQL("Select * from Player");
+  if (!playerRows.Succeeded()) {
+    a.err << "error: cannot list the players: " << playerRows.Message() << '\n';
+    return kFailed;
+  }
+  const auto players = playerRows.Rows<quenby_player>();
   a.out << "preferences:\n";
-  for (const auto& pref : sql.SQL("Select * from Pref order by Title").Rows<quenby_pref>())
-    a.out << "  " << pref.Title() << " " << pref.Type() << '\n';
+  for (const auto& pref : declared) a.out << "  " << pref.Title() << " " << pref.Type() << '\n';
   a.out << "players:\n";
-  std::vector<quenby_player> players;
-  sql.GetAllPlayers(players);
   for (const auto& p : players) a.out << "  " << p.ID() << " " << p.Title() << '\n';
   return kOk;
 }
@@ -170,6 +238,7 @@ int List(QuenbySetup& setup, const Args& a) {
 int Admin(QuenbySetup& setup, const Args& a) {
   const std::string& cmd = a.words[0];
   QuenbySQL& sql = *setup.Store();
+  WriteLock lock(setup);
   bool ok;
   if (cmd == "add-pref") {
     if (!a.Count(2, 2)) return kUsage;
@@ -185,6 +254,11 @@ int Admin(QuenbySetup& setup, const Args& a) {
   } else if (cmd == "rename-pref") {
     if (!a.Count(2, 2)) return kUsage;
     if (!FindPref(sql, a.words[1])) return UnknownPref(a.err, a.words[1]);
+    // Two preferences of one key would strand the values of one of them.
+    if (FindPref(sql, a.words[2])) {
+      a.err << "error: preference '" << a.words[2] << "' already exists\n";
+      return kFailed;
+    }
     ok = setup.RenamePref(a.words[1], a.words[2]);
   } else if (cmd == "delete-pref") {
     if (!a.Count(1, 1)) return kUsage;
@@ -203,11 +277,18 @@ int Admin(QuenbySetup& setup, const Args& a) {
       a.err << "error: unknown player '" << a.words[1] << "'\n";
       return kFailed;
     }
+    if (cmd == "rename-player" && FindPlayer(sql, a.words[2])) {
+      a.err << "error: player '" << a.words[2] << "' already exists\n";
+      return kFailed;
+    }
     ok = cmd == "rename-player" ? setup.RenamePlayer(a.words[1], a.words[2])
                                 : setup.DeletePlayer(a.words[1]);
   }
-  if (!ok) a.err << "error: '" << cmd << "' failed: " << setup.Result()->Message() << '\n';
-  return ok ? kOk : kFailed;
+  if (!ok) {
+    a.err << "error: '" << cmd << "' failed: " << setup.Result()->Message() << '\n';
+    return kFailed;
+  }
+  return lock.Commit(a.err) ? kOk : kFailed;
 }
 
 }  // namespace
@@ -237,6 +318,10 @@ int RunPrefsTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return kFailed;
   }
   Args a{args, out, err};
+  if (cmd != "get" && cmd != "list" && setup.Store()->Executor()->ReadOnly()) {
+    err << "error: the preference database is read-only here; nothing was changed\n";
+    return kFailed;
+  }
   if (cmd == "set") return Set(setup, a);
   if (cmd == "get") return Get(setup, a);
   if (cmd == "list") return List(setup, a);
