@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <future>
@@ -158,6 +159,21 @@ int SetJournalMode(sqlite3* db) {
   return rc;
 }
 
+std::string ImmutableUri(const std::filesystem::path& file) {
+  std::string out = "file:";
+  for (unsigned char ch : std::filesystem::absolute(file).string()) {
+    if (std::isalnum(ch) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+      out += static_cast<char>(ch);
+    } else {
+      static const char* hex = "0123456789ABCDEF";
+      out += '%';
+      out += hex[ch >> 4];
+      out += hex[ch & 15];
+    }
+  }
+  return out + "?immutable=1";
+}
+
 bool IsReadOnlyFailure(int rc) {
   rc &= 0xff;
   return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_AUTH;
@@ -175,7 +191,14 @@ sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& e
   auto openReadOnly = [&]() -> bool {
     sqlite3_close_v2(db);
     db = nullptr;
-    return sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        PragmaInt(db, "PRAGMA user_version") >= 0)
+      return true;
+    // The log's index file cannot be made in a read-only folder: read the file alone.
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return sqlite3_open_v2(ImmutableUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                           nullptr) == SQLITE_OK;
   };
   // No connection mutex: one executor serves one caller at a time, and the
   // many per-cell calls of a result would otherwise each take it.
@@ -185,6 +208,9 @@ sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& e
   const bool exists = std::filesystem::exists(path, ec);
   // A folder or file this process may not write: what is there can still be read.
   if (rc != SQLITE_OK && !(exists && IsReadOnlyFailure(rc) && openReadOnly())) return fail("Cannot open database");
+  // A file SQLite could only open for reading is opened as such, which lets
+  // it read a write-ahead-log file without creating its index file.
+  if (sqlite3_db_readonly(db, "main") == 1 && !openReadOnly()) return fail("Cannot open database");
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 5000);
   if (sqlite3_db_readonly(db, "main") != 1) {
