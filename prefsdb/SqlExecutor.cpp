@@ -225,8 +225,16 @@ sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& e
   }
   const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
 
-  int version = PragmaInt(db, "PRAGMA user_version");
-  const int tables = PragmaInt(db, "SELECT count(*) FROM sqlite_schema");
+  // Both in one read: another process may commit the schema in between.
+  int version = -1, tables = -1;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT (SELECT user_version FROM pragma_user_version), count(*) FROM sqlite_schema",
+                         -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    version = sqlite3_column_int(st, 0);
+    tables = sqlite3_column_int(st, 1);
+  }
+  sqlite3_finalize(st);
   if (version < 0 || tables < 0) return fail("Cannot read database");
   // Another program's database at our path is left exactly as it is.
   if (version == 0 && tables > 0) {

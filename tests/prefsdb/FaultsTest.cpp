@@ -71,7 +71,7 @@ TEST_F(Faults, TwoWritersOnOneNewPlayerMakeOneRowAndLoseNoAcknowledgedWrite) {
 }
 
 TEST_F(Faults, ABrandNewFileOpenedByManyProcessesAtOnceOpensInEach) {
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     std::filesystem::remove(DbFile());
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
