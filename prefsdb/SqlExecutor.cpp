@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/FileUri.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "prefsdb/QuenbySchema.h"
@@ -159,21 +160,6 @@ int SetJournalMode(sqlite3* db) {
   return rc;
 }
 
-std::string ImmutableUri(const std::filesystem::path& file) {
-  std::string out = "file:";
-  for (unsigned char ch : std::filesystem::absolute(file).string()) {
-    if (std::isalnum(ch) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
-      out += static_cast<char>(ch);
-    } else {
-      static const char* hex = "0123456789ABCDEF";
-      out += '%';
-      out += hex[ch >> 4];
-      out += hex[ch & 15];
-    }
-  }
-  return out + "?immutable=1";
-}
-
 bool IsReadOnlyFailure(int rc) {
   rc &= 0xff;
   return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_AUTH;
@@ -197,7 +183,7 @@ sqlite3* SqlExecutor::OpenFile(const std::filesystem::path& path, std::string& e
     // The log's index file cannot be made in a read-only folder: read the file alone.
     sqlite3_close_v2(db);
     db = nullptr;
-    return sqlite3_open_v2(ImmutableUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+    return sqlite3_open_v2(engine::FileUri(path, "immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
                            nullptr) == SQLITE_OK;
   };
   // No connection mutex: one executor serves one caller at a time, and the

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/core/FileUri.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 
@@ -44,21 +45,6 @@ constexpr int kCloseBusyMs = 2000;
 bool Writable(const std::filesystem::path& file) {
   const auto dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   return ::access(dir.c_str(), W_OK) == 0 && ::access(file.c_str(), W_OK) == 0;
-}
-
-std::string UriOf(const std::filesystem::path& file, const char* query) {
-  std::string out = "file:";
-  for (unsigned char ch : std::filesystem::absolute(file).string()) {
-    if (std::isalnum(ch) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
-      out += static_cast<char>(ch);
-    } else {
-      static const char* hex = "0123456789ABCDEF";
-      out += '%';
-      out += hex[ch >> 4];
-      out += hex[ch & 15];
-    }
-  }
-  return out + "?" + query;
 }
 
 std::string Timestamp() {
@@ -181,7 +167,7 @@ bool PrefStore::OpenCopyOf(const std::filesystem::path& file, std::string& reaso
       reason = d.Error();
       return false;
     }
-    const std::string uri = UriOf(file, query);
+    const std::string uri = FileUri(file, query);
     sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
