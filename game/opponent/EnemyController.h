@@ -135,7 +135,7 @@ class EnemyController : public engine::Component {
   float ballRadius_ = 0.35f;
   Zandrel::GroundProbe probe_;
   OwnBallFilter ownBall_;
-  const CharacterTriggers triggers_;
+  const CharacterTriggers triggers_{};
   const int isKinematicBool;
 };
 

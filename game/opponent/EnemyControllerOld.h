@@ -73,7 +73,7 @@ class EnemyControllerOld : public engine::Component {
   engine::PhysicsWorld* physics = nullptr;
 
   Zandrel::GroundProbe probe_;
-  const CharacterTriggers triggers_;
+  const CharacterTriggers triggers_{};
 };
 
 }  // namespace Zandrel

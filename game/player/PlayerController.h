@@ -114,7 +114,7 @@ class PlayerController : public engine::Component {
   float ballRadius_ = 0.35f;
   Zandrel::GroundProbe probe_;
   OwnBallFilter ownBall_;
-  const CharacterTriggers triggers_;
+  const CharacterTriggers triggers_{};
 };
 
 }  // namespace Zandrel
