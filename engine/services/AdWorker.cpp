@@ -55,7 +55,8 @@ void AdWorker::Deliver(double now) {
     for (auto& [id, job] : jobs_)
       if (job.due <= now + 1e-9) order.emplace_back(job.due, id);
     std::sort(order.begin(), order.end());
-    for (auto& [at, id] : order) {
+    for (const auto& entry : order) {
+      const uint64_t id = entry.second;  // a lambda may not capture a structured binding (clang)
       worked_.wait(lock, [&] { return jobs_[id].worked; });
       due.push_back(std::move(jobs_[id].answer));
       jobs_.erase(id);
