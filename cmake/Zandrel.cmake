@@ -4,29 +4,89 @@ set(ZANDREL_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content")
 
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, in name order.
 function(zandrel_add_subdirs DIR)
-  file(GLOB children RELATIVE ${CMAKE_SOURCE_DIR}/${DIR} ${CMAKE_SOURCE_DIR}/${DIR}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(EXISTS ${CMAKE_SOURCE_DIR}/${DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${CMAKE_SOURCE_DIR}/${DIR}/${child} ${CMAKE_BINARY_DIR}/${DIR}/${child})
-    endif()
+  file(GLOB lists CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list ${lists})
+    get_filename_component(child ${list} DIRECTORY)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${child})
+    add_subdirectory(${child} ${CMAKE_BINARY_DIR}/${rel})
   endforeach()
 endfunction()
 
-# zandrel_library(NAME [PUBLIC deps...] [PRIVATE deps...])
-# A static library of every .cpp in the calling folder (recursively).
+# Include roots. Each library gets a tree of its own under the build folder
+# holding links to its public headers only, at their usual paths
+# ("engine/physics/PhysicsWorld.h"); that tree is the library's public
+# include folder, so a target reaches the headers of the modules it links
+# (and theirs, transitively) and no others. Its own sources see the whole
+# of their folder, private subfolders too, through a second tree.
+set(ZANDREL_INCLUDE_TREES ${CMAKE_BINARY_DIR}/include)
+
+# Links one folder of the source tree (by its path from the top) into TREE.
+function(zandrel_link_folder TREE REL)
+  get_filename_component(parent ${TREE}/${REL} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${REL} ${TREE}/${REL} SYMBOLIC)
+endfunction()
+
+# Lets NAME's own sources include anything in the calling folder (or FOLDER,
+# a path from the top), private subfolders too: VISIBILITY, default PRIVATE.
+function(zandrel_own_folder NAME)
+  cmake_parse_arguments(ARG "" "FOLDER;VISIBILITY" "" ${ARGN})
+  if(NOT ARG_FOLDER)
+    file(RELATIVE_PATH ARG_FOLDER ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT ARG_VISIBILITY)
+    set(ARG_VISIBILITY PRIVATE)
+  endif()
+  set(tree ${ZANDREL_INCLUDE_TREES}/${NAME}.own)
+  file(REMOVE_RECURSE ${tree})
+  zandrel_link_folder(${tree} ${ARG_FOLDER})
+  target_include_directories(${NAME} ${ARG_VISIBILITY} ${tree})
+endfunction()
+
+# The public tree of NAME: the .h files directly in the calling folder, or in
+# all its subfolders too with ALL_SUBFOLDERS. The glob is re-checked at build
+# time, so a new header appears without touching the CMake files.
+function(zandrel_public_headers NAME VISIBILITY)
+  cmake_parse_arguments(ARG "ALL_SUBFOLDERS" "" "" ${ARGN})
+  set(tree ${ZANDREL_INCLUDE_TREES}/${NAME})
+  file(REMOVE_RECURSE ${tree})
+  file(MAKE_DIRECTORY ${tree})
+  if(ARG_ALL_SUBFOLDERS)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(h ${headers})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${h})
+    get_filename_component(dir ${tree}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${h} ${tree}/${rel} SYMBOLIC)
+  endforeach()
+  target_include_directories(${NAME} ${VISIBILITY} ${tree})
+endfunction()
+
+# zandrel_library(NAME [ALL_SUBFOLDERS_PUBLIC] [PUBLIC deps...] [PRIVATE deps...])
+# A static library of every .cpp in the calling folder (recursively). Its
+# public headers are those directly in the folder; subfolders are private to
+# it unless ALL_SUBFOLDERS_PUBLIC.
 function(zandrel_library NAME)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "ALL_SUBFOLDERS_PUBLIC" "" "PUBLIC;PRIVATE" ${ARGN})
+  set(subfolders "")
+  if(ARG_ALL_SUBFOLDERS_PUBLIC)
+    set(subfolders ALL_SUBFOLDERS)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     # Header-only so far.
     add_library(${NAME} INTERFACE)
-    target_include_directories(${NAME} INTERFACE ${CMAKE_SOURCE_DIR})
+    zandrel_public_headers(${NAME} INTERFACE ${subfolders})
     target_link_libraries(${NAME} INTERFACE ${ARG_PUBLIC})
     return()
   endif()
   add_library(${NAME} STATIC ${sources})
-  target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  zandrel_public_headers(${NAME} PUBLIC ${subfolders})
+  zandrel_own_folder(${NAME})
   target_link_libraries(${NAME} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_compile_options(${NAME} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   target_compile_definitions(${NAME} PUBLIC ZANDREL_CONTENT_DIR="${ZANDREL_CONTENT_DIR}")
@@ -58,5 +118,7 @@ function(zandrel_bench NAME)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   add_executable(${NAME} ${ARG_SOURCES})
+  zandrel_own_folder(${NAME} FOLDER bench)
   target_link_libraries(${NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "demo/DemoComponents.h"
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioService.h"
@@ -10,7 +11,6 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/demo/DemoPanel.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Analytics.h"
@@ -20,7 +20,6 @@
 #include "game/services/AdsManager.h"
 #include "game/GameComponents.h"
 #include "game/services/OutsideClients.h"
-#include "game/demo/DemoComponents.h"
 #include "game/player/RagdollComponents.h"
 #include "game/props/LevelProps.h"
 
@@ -34,8 +33,7 @@ void RegisterComponents() {
   engine::RegisterAudioComponents();
   engine::RegisterAnimComponents();
   engine::RegisterCameraComponents();
-  engine::RegisterDemoComponents();  // the widgets-demo scene
-  RegisterDemoComponents();
+  RegisterDemoComponents();  // the widgets-demo scene
   RegisterGameComponents();
   RegisterPropComponents();
   RegisterRagdollComponents();

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/render/Primitives.h"
-#include "engine/render/gl/Shaders.h"
+#include "engine/render/ShaderSources.h"
 
 namespace {
 
@@ -170,9 +170,10 @@ int main(int argc, char** argv) {
   SDL_GL_SetSwapInterval(0);
   TTF_Init();
 
-  const GLuint lit = Program(engine::shaders::kLitVertex, engine::shaders::kLitFragment);
-  const GLuint depth = Program(engine::shaders::kDepthVertex, engine::shaders::kDepthFragment);
-  const GLuint sprite = Program(engine::shaders::kSpriteVertex, engine::shaders::kSpriteFragment);
+  const auto shaders = engine::ShaderSources();
+  const GLuint lit = Program(shaders[0].vertexBody, shaders[0].fragmentBody);
+  const GLuint depth = Program(shaders[1].vertexBody, shaders[1].fragmentBody);
+  const GLuint sprite = Program(shaders[2].vertexBody, shaders[2].fragmentBody);
   const Shape shapes[5] = {Upload(*engine::Primitives::Box()), Upload(*engine::Primitives::Cylinder()),
                            Upload(*engine::Primitives::Capsule()), Upload(*engine::Primitives::Cone()),
                            Upload(*engine::Primitives::Sphere())};

@@ -87,12 +87,13 @@ class PhysicsWorld final : public Service {
   // that must see them before the next step.
   void SyncTransforms();
 
-  physics_detail::BulletScene& scene() { return *scene_; }
-
  private:
   friend class Collider;
   friend class Rigidbody;
   friend class ConfigurableJoint;
+
+  // The Bullet side, for the components above only.
+  physics_detail::BulletScene& scene() { return *scene_; }
 
   std::unique_ptr<physics_detail::BulletScene> scene_;
   long steps_ = 0;

@@ -18,6 +18,7 @@
 #include "game/autoplay/MatchLog.h"
 #include "game/autoplay/ReplayFile.h"
 #include "game/autoplay/StateHash.h"
+#include "game/save/SavedKeys.h"
 #include "game/ui/UIManager.h"
 
 using namespace engine;
@@ -26,16 +27,12 @@ namespace Zandrel {
 
 namespace {
 // The saved keys a run starts from; a replay restores them.
-const char* kIntKeys[] = {"playerCoins", "currLevel", "Sound", "Music", "Haptic",
-                          "currBallSkin", "currPlayerSkin", "currPlayerAddon"};
-const char* kFloatKeys[] = {"giftFillAmount"};
-
 void SnapshotPrefs(const PrefStore& prefs, ReplayFile& r) {
   constexpr int32_t kMissing = std::numeric_limits<int32_t>::min();
-  for (const char* k : kIntKeys)
-    if (const int32_t v = prefs.GetInt(k, kMissing); v != kMissing) r.intPrefs[k] = v;
-  for (const char* k : kFloatKeys)
-    if (const float v = prefs.GetFloat(k, NAN); !std::isnan(v)) r.floatPrefs[k] = v;
+  for (const IntKey& k : keys::kRunInts)
+    if (const int32_t v = prefs.GetInt(k.name, kMissing); v != kMissing) r.intPrefs[k.name] = v;
+  for (const FloatKey& k : keys::kRunFloats)
+    if (const float v = prefs.GetFloat(k.name, NAN); !std::isnan(v)) r.floatPrefs[k.name] = v;
 }
 
 bool HaveDisplay() {

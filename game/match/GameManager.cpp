@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +21,8 @@
 #include "game/ui/UIManager.h"
 
 #include "game/SingleInstance.h"
+#include "game/Wiring.h"
+#include "game/save/SavedKeys.h"
 
 using namespace engine;
 
@@ -49,21 +52,36 @@ void GameManager::Awake() {
     duplicate_ = true;
     return;
   }
-  prefs_ = world().GetService<PrefStore>();
-  haptics_ = world().GetService<Haptics>();
+  prefs_ = &RequiredService<PrefStore>(*this, "PrefStore");
+  haptics_ = &RequiredService<Haptics>(*this, "Haptics");
   LoadGamePref();
-  if (haptics_) haptics_->Initialize();
+  haptics_->Initialize();
 }
 
 void GameManager::Start() {
-  if (!duplicate_) LoadGameOnStart();
+  if (duplicate_) return;
+  Required(*this, "player", player);
+  Required(*this, "enemy", enemy);
+  levels_ = &RequiredInstance<LevelManager>(*this, "LevelManager");
+  ui_ = &RequiredInstance<UIManager>(*this, "UIManager");
+  LoadGameOnStart();
+}
+
+LevelManager& GameManager::levels() const {
+  ZANDREL_ASSERT(levels_, "GameManager used before its Start");
+  return *levels_;
+}
+
+UIManager& GameManager::ui() const {
+  ZANDREL_ASSERT(ui_, "GameManager used before its Start");
+  return *ui_;
 }
 
 void GameManager::LoadGameOnStart() {
   SetState(GameState::Started);
   CoinsNegativeCheck();
-  if (auto* lm = LevelManager::Instance()) lm->LoadLevel();
-  if (auto* ui = UIManager::Instance()) ui->OnGameStart(playerScore, enemyScore, maxScore);
+  levels().LoadLevel();
+  ui().OnGameStart(playerScore, enemyScore, maxScore);
   GetStartedTransform();
 }
 
@@ -110,27 +128,28 @@ void GameManager::WinConfettiEffect() {
 void GameManager::ResetScore() {
   playerScore = 0;
   enemyScore = 0;
-  if (auto* ui = UIManager::Instance()) {
-    if (ui->playerScoreText) ui->playerScoreText->SetText(ScoreText(0, maxScore));
-    if (ui->enemyScoreText) ui->enemyScoreText->SetText(ScoreText(0, maxScore));
-  }
+  if (ui().playerScoreText) ui().playerScoreText->SetText(ScoreText(0, maxScore));
+  if (ui().enemyScoreText) ui().enemyScoreText->SetText(ScoreText(0, maxScore));
+}
+
+vec3 GameManager::GoalPosition() const {
+  const LevelManager& lm = levels();
+  ZANDREL_ASSERT(lm.goal, "a goal is scored with no level placed");
+  return lm.goal->transform().position();
 }
 
 int GameManager::GainFor(const SceneObject& thrower) const {
-  const LevelManager* lm = LevelManager::Instance();
-  if (!lm || !lm->goal) return 0;
-  const float d = glm::distance(thrower.transform().position(), lm->goal->transform().position());
+  const float d = glm::distance(thrower.transform().position(), GoalPosition());
   return static_cast<int>(d);  // toward zero
 }
 
 void GameManager::UpdatePlayerScore() {
-  if (currGameState != GameState::Playing || !player) return;
+  if (currGameState != GameState::Playing) return;
   const int gain = GainFor(*player);
   playerScore += gain;
   GameTrace::Event(world(), "goal player +" + std::to_string(gain) + " score " + std::to_string(playerScore));
-  auto* ui = UIManager::Instance();
-  if (ui && ui->playerScoreText) ui->playerScoreText->SetText(ScoreText(playerScore, maxScore));
-  const vec3 goal = LevelManager::Instance()->goal->transform().position();
+  if (ui().playerScoreText) ui().playerScoreText->SetText(ScoreText(playerScore, maxScore));
+  const vec3 goal = GoalPosition();
   if (goalScoreText) {
     goalScoreText->text = "+" + std::to_string(gain);
     Transform* container = goalScoreText->transform().parent();
@@ -149,21 +168,20 @@ void GameManager::UpdatePlayerScore() {
   ConfettiEffect(goal);
   if (playerScore >= maxScore) {
     SetState(GameState::LevelCompleted);
-    if (ui) ui->PlayerWin();
+    ui().PlayerWin();
     playerScore = 0;
     enemyScore = 0;
   }
 }
 
 void GameManager::UpdateEnemyScore() {
-  if (currGameState != GameState::Playing || !enemy) return;
+  if (currGameState != GameState::Playing) return;
   world().time().SetTimeScale(1.0);
   const int gain = GainFor(*enemy);
   enemyScore += gain;
   GameTrace::Event(world(), "goal enemy +" + std::to_string(gain) + " score " + std::to_string(enemyScore));
-  auto* ui = UIManager::Instance();
-  if (ui && ui->enemyScoreText) ui->enemyScoreText->SetText(ScoreText(enemyScore, maxScore));
-  ConfettiEffect(LevelManager::Instance()->goal->transform().position());
+  if (ui().enemyScoreText) ui().enemyScoreText->SetText(ScoreText(enemyScore, maxScore));
+  ConfettiEffect(GoalPosition());
   if (enemyScore >= maxScore) {
     if (auto* sm = SoundManager::Instance(); sm && sm->levelFailSound) sm->levelFailSound->Play();
     Vibrate();
@@ -177,11 +195,11 @@ void GameManager::UpdateEnemyScore() {
 
 Routine GameManager::WaitForGameover(float sec) {
   co_await WaitSeconds{sec};
-  if (auto* ui = UIManager::Instance()) ui->OnGameOver();
+  ui().OnGameOver();
 }
 
 void GameManager::NextLevel(Text& playerScoreText, Text& enemyScoreText) {
-  if (auto* lm = LevelManager::Instance()) lm->UpdateMaxScore();
+  levels().UpdateMaxScore();
   playerScoreText.SetText(ScoreText(playerScore, maxScore));
   enemyScoreText.SetText(ScoreText(enemyScore, maxScore));
   const int look = world().random().Range(0, 5);
@@ -190,16 +208,16 @@ void GameManager::NextLevel(Text& playerScoreText, Text& enemyScoreText) {
 
 void GameManager::SaveGamePref() {
   CoinsNegativeCheck();
-  if (prefs_) prefs_->SetInt("playerCoins", playerCoins);
+  keys::kPlayerCoins.Write(*prefs_, playerCoins);
 }
 
 void GameManager::LoadGamePref() {
-  playerCoins = prefs_ ? prefs_->GetInt("playerCoins", 100) : 100;
+  playerCoins = keys::kPlayerCoins.Read(*prefs_);
   CoinsNegativeCheck();
 }
 
 void GameManager::Vibrate() {
-  if (prefs_ && prefs_->GetInt("Haptic", 1) == 1 && haptics_) haptics_->MediumImpact();
+  if (keys::kHaptic.On(*prefs_)) haptics_->MediumImpact();
 }
 
 void GameManager::CoinsNegativeCheck() {

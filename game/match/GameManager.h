@@ -15,6 +15,9 @@ class Haptics;
 
 namespace Zandrel {
 
+class LevelManager;
+class UIManager;
+
 class GameManager : public engine::Component {
  public:
   GameState currGameState = GameState::Started;
@@ -56,11 +59,16 @@ class GameManager : public engine::Component {
   void GetStartedTransform();
   engine::Routine WaitForGameover(float sec);
   int GainFor(const engine::SceneObject& thrower) const;
+  engine::vec3 GoalPosition() const;
+  LevelManager& levels() const;
+  UIManager& ui() const;
 
   static inline engine::Ref<GameManager> instance_;
   bool duplicate_ = false;
   engine::PrefStore* prefs_ = nullptr;
   engine::Haptics* haptics_ = nullptr;
+  LevelManager* levels_ = nullptr;  // checked at Start, as are the two below
+  UIManager* ui_ = nullptr;
 };
 
 }  // namespace Zandrel

@@ -15,6 +15,8 @@
 #include "game/ui/UIManager.h"
 
 #include "game/SingleInstance.h"
+#include "game/Wiring.h"
+#include "game/save/SavedKeys.h"
 
 using namespace engine;
 
@@ -48,7 +50,7 @@ void LevelManager::Fields(FieldVisitor& v) {
 
 void LevelManager::Awake() {
   if (!ClaimInstance(instance_, *this)) return;
-  prefs_ = world().GetService<PrefStore>();
+  prefs_ = &RequiredService<PrefStore>(*this, "PrefStore");
   levels = Resources::LoadAll("Levels");
   // The game cannot run a level without its markers: say which file lacks which.
   for (auto& t : levels)
@@ -72,11 +74,11 @@ void LevelManager::NextLevel() {
 }
 
 void LevelManager::SaveLevelPref() {
-  if (prefs_) prefs_->SetInt("currLevel", level);
+  keys::kCurrLevel.Write(*prefs_, level);
 }
 
 void LevelManager::LoadLevelPref() {
-  level = prefs_ ? prefs_->GetInt("currLevel", 1) : 1;
+  level = keys::kCurrLevel.Read(*prefs_);
   if (level > kMaxLevel) {
     Log::Warning("Stored level " + std::to_string(level) + " is beyond " + std::to_string(kMaxLevel) +
                  ": playing level " + std::to_string(kMaxLevel));
@@ -95,7 +97,7 @@ int LevelManager::MaxScoreFor(int lvl) {
 }
 
 void LevelManager::UpdateMaxScore() {
-  if (auto* gm = GameManager::Instance()) gm->maxScore = MaxScoreFor(level);
+  RequiredInstance<GameManager>(*this, "GameManager").maxScore = MaxScoreFor(level);
 }
 
 void LevelManager::LoadLevel() {
@@ -111,7 +113,7 @@ void LevelManager::LoadLevel() {
   }
   // Stored after the correction, so a level of 0 or less does not stay stored.
   SaveLevelPref();
-  if (auto* ui = UIManager::Instance()) ui->UpdateLevelText(level);
+  RequiredInstance<UIManager>(*this, "UIManager").UpdateLevelText(level);
   if (currLoadedLevel) world().Destroy(*currLoadedLevel);  // goes at the end of the frame
   SceneObject& placed = world().Instantiate(*levels[currLvl - 1], vec3(0.f), quat(1, 0, 0, 0));
   currLoadedLevel = &placed;
@@ -127,7 +129,7 @@ void LevelManager::LoadLevel() {
   goal = found[2];
   if (auto* analytics = world().GetService<Analytics>()) analytics->ProgressionStart(std::to_string(level));
   UpdateMaxScore();
-  if (auto* gm = GameManager::Instance()) gm->ResetScore();
+  RequiredInstance<GameManager>(*this, "GameManager").ResetScore();
   Log::Info("Level " + std::to_string(level) + " (template " + std::to_string(currLvl) + "), max score " +
             std::to_string(MaxScoreFor(level)));
   GameTrace::Event(world(), "level " + std::to_string(level) + " template " + std::to_string(currLvl));

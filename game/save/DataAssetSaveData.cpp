@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/save/NrbfString.h"
+#include "game/save/SavedKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -82,12 +83,12 @@ void DataAssetSaveData::OnEnable() {
                                  "]: no asset");
   engine::PrefStore* prefs = world().GetService<engine::PrefStore>();
   if (!prefs) throw engine::ContentError(gameObject().Path() + ": DataAssetSaveData needs the preference store");
-  if (prefs->GetInt("newGame", 1) != 1) {
+  if (!Zandrel::keys::kNewGame.On(*prefs)) {
     LoadData();
     return;
   }
   ClearData();
-  prefs->SetInt("newGame", 0);
+  Zandrel::keys::kNewGame.Write(*prefs, 0);
 }
 
 void DataAssetSaveData::OnDisable() { SaveData(); }

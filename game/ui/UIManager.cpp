@@ -18,6 +18,8 @@
 #include "game/services/InAppReviewManager.h"
 
 #include "game/SingleInstance.h"
+#include "game/Wiring.h"
+#include "game/save/SavedKeys.h"
 
 using namespace engine;
 
@@ -93,31 +95,36 @@ void UIManager::Awake() {
     duplicate_ = true;
     return;
   }
-  prefs_ = world().GetService<PrefStore>();
+  prefs_ = &RequiredService<PrefStore>(*this, "PrefStore");
   LoadPref();
 }
+
+GameManager& UIManager::gm() const { return RequiredInstance<GameManager>(*this, "GameManager"); }
+LevelManager& UIManager::lm() const { return RequiredInstance<LevelManager>(*this, "LevelManager"); }
+SoundManager& UIManager::sm() const { return RequiredInstance<SoundManager>(*this, "SoundManager"); }
 
 void UIManager::Start() {
   if (duplicate_) return;
   CheckCoinWiring();
   if (!world().FindObjectOfType<InAppReviewManager>())
     throw ContentError(gameObject().Path() + ": UIManager: the scene needs an InAppReviewManager");
+  gm();
+  lm();
   if (tapToplayText) ScaleAnimation(*tapToplayText, 1.12f, 2);
   StartArrowSweep();
   bool on = false;
-  ApplySetting("Sound", soundOnButton.get(), soundOffButton.get(), on);
-  if (auto* sm = SoundManager::Instance()) on ? sm->SoundOn() : sm->SoundOff();
+  ApplySetting(keys::kSound, soundOnButton.get(), soundOffButton.get(), on);
+  on ? sm().SoundOn() : sm().SoundOff();
   on ? SoundOn() : SoundOff();
-  ApplySetting("Music", musicOnButton.get(), musicOffButton.get(), on);
-  if (auto* sm = SoundManager::Instance()) on ? sm->PlayerBGM() : sm->StopBGM();
+  ApplySetting(keys::kMusic, musicOnButton.get(), musicOffButton.get(), on);
+  on ? sm().PlayerBGM() : sm().StopBGM();
   on ? MusicOn() : MusicOff();
-  ApplySetting("Haptic", vibOnButton.get(), vibOffButton.get(), on);
+  ApplySetting(keys::kHaptic, vibOnButton.get(), vibOffButton.get(), on);
   on ? VibrationOn() : VibrationOff();
 }
 
-void UIManager::ApplySetting(const char* key, SceneObject* onFace, SceneObject* offFace, bool& on) {
-  on = prefs_ && prefs_->GetInt(key, 1) == 1;
-  if (!prefs_) on = true;
+void UIManager::ApplySetting(const IntKey& key, SceneObject* onFace, SceneObject* offFace, bool& on) {
+  on = key.On(*prefs_);
   if (onFace) onFace->SetActive(on);
   if (offFace) offFace->SetActive(!on);
 }
@@ -163,15 +170,14 @@ Routine UIManager::PlayNowAfterStart() {
 
 Routine UIManager::WaitToPlaying() {
   co_await WaitSeconds{1};
-  if (auto* gm = GameManager::Instance()) gm->SetState(GameState::Playing);
+  gm().SetState(GameState::Playing);
 }
 
 void UIManager::PlayerWin() {
   StartRoutine(ShowWinPanel(5));
   Show(noThanksButton, true);
   Show(multiplierPanel, true);
-  auto* lm = LevelManager::Instance();
-  const int level = lm ? lm->level : 1;
+  const int level = lm().level;
   if (onLevelCompleteCoinsText) onLevelCompleteCoinsText->SetText(std::to_string(level * 70));
   if (auto* analytics = world().GetService<Analytics>()) analytics->ProgressionComplete(std::to_string(level));
 }
@@ -184,12 +190,10 @@ Routine UIManager::ShowWinPanel(int t) {
     playerWinPanel->transform().SetLocalScale(vec3(0.4f));
     tweens->Scale(playerWinPanel->transform(), vec3(1.f), 0.35).SetEase(Ease::OutBack);
   }
-  if (auto* sm = SoundManager::Instance(); sm && sm->levelCompleteSound) sm->levelCompleteSound->Play();
-  if (auto* gm = GameManager::Instance()) {
-    gm->Vibrate();
-    gm->WinConfettiEffect();
-    gm->LoadStartedTransform();
-  }
+  if (sm().levelCompleteSound) sm().levelCompleteSound->Play();
+  gm().Vibrate();
+  gm().WinConfettiEffect();
+  gm().LoadStartedTransform();
   GameTrace::Event(world(), "win panel");
 }
 
@@ -203,58 +207,50 @@ void UIManager::OnNextLevel() {
   Show(playerWinPanel, false);
   Show(giftPanel, false);
   Show(tapToPlayPanel, true);
-  auto* gm = GameManager::Instance();
-  if (gm && playerScoreText && enemyScoreText) gm->NextLevel(*playerScoreText, *enemyScoreText);
-  auto* lm = LevelManager::Instance();
-  if (lm) {
-    ++lm->level;
-    lm->LoadLevel();
-  }
+  if (playerScoreText && enemyScoreText) gm().NextLevel(*playerScoreText, *enemyScoreText);
+  ++lm().level;
+  lm().LoadLevel();
   if (++askedReviewCap % 2 == 0) {
     InAppReviewManager::Instance()->AskForReview();
     askedReviewCap = 0;
   }
-  if (auto* analytics = world().GetService<Analytics>(); analytics && lm)
-    analytics->ProgressionStart(std::to_string(lm->level));
+  if (auto* analytics = world().GetService<Analytics>()) analytics->ProgressionStart(std::to_string(lm().level));
 }
 
 void UIManager::TryAgain() {
-  auto* gm = GameManager::Instance();
-  auto* lm = LevelManager::Instance();
-  if (gm) gm->LoadStartedTransform();
-  if (lm) --lm->level;
+  gm().LoadStartedTransform();
+  --lm().level;
   OnNextLevel();
-  if (gm) gm->ResetScore();
-  if (auto* analytics = world().GetService<Analytics>(); analytics && lm)
-    analytics->DesignEvent("TryAgain" + std::to_string(lm->level));
+  gm().ResetScore();
+  if (auto* analytics = world().GetService<Analytics>()) analytics->DesignEvent("TryAgain" + std::to_string(lm().level));
 }
 
 void UIManager::SoundOn() {
-  if (prefs_) prefs_->SetInt("Sound", 1);
-  if (auto* sm = SoundManager::Instance()) sm->SoundOn();
+  keys::kSound.Write(*prefs_, 1);
+  sm().SoundOn();
 }
 
 void UIManager::SoundOff() {
-  if (prefs_) prefs_->SetInt("Sound", 0);
-  if (auto* sm = SoundManager::Instance()) sm->SoundOff();
+  keys::kSound.Write(*prefs_, 0);
+  sm().SoundOff();
 }
 
 void UIManager::MusicOn() {
-  if (prefs_) prefs_->SetInt("Music", 1);
-  if (auto* sm = SoundManager::Instance()) sm->PlayerBGM();
+  keys::kMusic.Write(*prefs_, 1);
+  sm().PlayerBGM();
 }
 
 void UIManager::MusicOff() {
-  if (prefs_) prefs_->SetInt("Music", 0);
-  if (auto* sm = SoundManager::Instance()) sm->StopBGM();
+  keys::kMusic.Write(*prefs_, 0);
+  sm().StopBGM();
 }
 
 void UIManager::VibrationOn() {
-  if (prefs_) prefs_->SetInt("Haptic", 1);
+  keys::kHaptic.Write(*prefs_, 1);
 }
 
 void UIManager::VibrationOff() {
-  if (prefs_) prefs_->SetInt("Haptic", 0);
+  keys::kHaptic.Write(*prefs_, 0);
 }
 
 void UIManager::OpenAndCloseSoundSetting(bool state) {
@@ -263,14 +259,12 @@ void UIManager::OpenAndCloseSoundSetting(bool state) {
 }
 
 void UIManager::OpenSettings() {
-  if (auto* gm = GameManager::Instance()) {
-    previousState = gm->currGameState;
-    gm->SetState(GameState::Paused);
-  }
+  previousState = gm().currGameState;
+  gm().SetState(GameState::Paused);
 }
 
 void UIManager::CloseSettings() {
-  if (auto* gm = GameManager::Instance()) gm->SetState(previousState);
+  gm().SetState(previousState);
 }
 
 void UIManager::ToggleSettings() {

@@ -18,6 +18,11 @@ class PrefStore;
 
 namespace Zandrel {
 
+class GameManager;
+class LevelManager;
+class SoundManager;
+struct IntKey;
+
 class UIManager : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> tapToPlayPanel;
@@ -107,7 +112,11 @@ class UIManager : public engine::Component {
   engine::Routine PlayNowAfterStart();
   engine::Routine ShowWinPanel(int t);
   void ScaleAnimation(engine::Text& text, float scaleAmount, float duration);
-  void ApplySetting(const char* key, engine::SceneObject* onFace, engine::SceneObject* offFace, bool& on);
+  void ApplySetting(const IntKey& key, engine::SceneObject* onFace, engine::SceneObject* offFace, bool& on);
+  // The other managers, required: a scene without one fails naming it.
+  GameManager& gm() const;
+  LevelManager& lm() const;
+  SoundManager& sm() const;
 
   // The coin side.
   void LoadPref();

@@ -79,3 +79,12 @@ TEST(ResourcesTest, NaturalOrder) {
 }
 
 }  // namespace
+
+#include "engine/core/Assert.h"
+
+// Programming errors stop sanitizer and debug builds at the broken line.
+TEST(Assert, AFalseConditionAbortsNamingItWhereChecksAreOn) {
+  if (!ZANDREL_ASSERTS_ON) GTEST_SKIP() << "release build: assertions are compiled out";
+  ZANDREL_ASSERT(1 + 1 == 2, "arithmetic");
+  EXPECT_DEATH(ZANDREL_ASSERT(1 + 1 == 3, "the sum is off"), "assertion failed: 1 \\+ 1 == 3: the sum is off");
+}

@@ -13,6 +13,7 @@
 #include "game/Bootstrap.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
+#include "game/audio/SoundManager.h"
 #include "game/ui/UIManager.h"
 #include "tests/ui/CoinWidgets.h"
 #include "tests/support/TestWorld.h"
@@ -59,6 +60,7 @@ class MatchFixture {
     levelText = &w.CreateObject("LevelText").AddComponent<engine::Text>();
     gameover = &w.CreateObject("Gameover");
     gameover->SetActive(false);
+    w.CreateObject("SoundManager").AddComponent<Zandrel::SoundManager>();
     ui = &uiObject.AddComponent<Zandrel::UIManager>();
     ui->playerScoreText = playerScore;
     ui->enemyScoreText = enemyScore;

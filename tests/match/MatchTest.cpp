@@ -201,6 +201,54 @@ TEST(Levels, ATemplateWithoutAMarkerIsALoadErrorNamingFileAndMarker) {
   }
 }
 
+// A scene whose managers lack a required reference or another manager does
+// not load: the first frame fails naming the object, the component and what
+// is missing.
+TEST(Wiring, ASceneMissingARequiredReferenceOrManagerFailsNamingIt) {
+  const std::string manager = R"({"name": "GameManager", "components": [{"type": "GameManager", "player": "Player"PLUS}]})";
+  const std::string full = R"({"name": "Player"}, {"name": "Enemy"}, {"name": "Managers", "children": [
+    {"name": "Sounds", "components": [{"type": "SoundManager"}]},
+    {"name": "UI", "components": [{"type": "UIManager"}]},
+    {"name": "Levels", "components": [{"type": "LevelManager"}]}, GM]})";
+  struct Case {
+    std::string cut, put, expected;
+  };
+  const Case cases[] = {
+      {"PLUS", "", "Managers/GameManager: GameManager: enemy must be set"},
+      {R"({"name": "Levels", "components": [{"type": "LevelManager"}]}, )", "",
+       "Managers/UI: UIManager: the scene needs a LevelManager"},
+      {R"({"name": "Sounds", "components": [{"type": "SoundManager"}]},)", "",
+       "Managers/UI: UIManager: the scene needs a SoundManager"},
+  };
+  for (const Case& c : cases) {
+    MatchFixture m(1, false);
+    std::string scene = full;
+    scene.replace(scene.find("GM"), 2, manager);
+    scene.replace(scene.find(c.cut), c.cut.size(), c.put);
+    if (const size_t plus = scene.find("PLUS"); plus != std::string::npos) scene.replace(plus, 4, R"(, "enemy": "Enemy")");
+    std::filesystem::create_directories(engine::Paths::ContentDir() / "scenes");
+    std::ofstream(engine::Paths::ContentDir() / "scenes" / "wired.json") << R"({"objects": [)" << scene << "]}";
+    try {
+      m.world().LoadSceneNow("wired");
+      m.tw().Step();
+      FAIL() << "loaded without " << c.expected;
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+  // Whole, it loads and places the level.
+  MatchFixture m(1, false);
+  std::string scene = full;
+  scene.replace(scene.find("GM"), 2, manager);
+  scene.replace(scene.find("PLUS"), 4, R"(, "enemy": "Enemy")");
+  std::filesystem::create_directories(engine::Paths::ContentDir() / "scenes");
+  std::ofstream(engine::Paths::ContentDir() / "scenes" / "wired.json") << R"({"objects": [)" << scene << "]}";
+  m.world().LoadSceneNow("wired");
+  m.tw().Step();
+  ASSERT_NE(Zandrel::LevelManager::Instance(), nullptr);
+  EXPECT_NE(Zandrel::LevelManager::Instance()->goal.get(), nullptr);
+}
+
 TEST(SavedKeys, NegativeCoinsLoadAsZeroWithOneWarning) {
   MatchFixture m(1, false);
   m.prefs->SetInt("playerCoins", -5);

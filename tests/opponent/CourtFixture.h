@@ -26,6 +26,7 @@
 #include "game/match/LevelManager.h"
 #include "game/opponent/EnemyController.h"
 #include "game/opponent/EnemyControllerOld.h"
+#include "game/audio/SoundManager.h"
 #include "game/ui/UIManager.h"
 #include "tests/ui/CoinWidgets.h"
 #include "tests/support/TestWorld.h"
@@ -73,6 +74,7 @@ class Court {
     player = &w.CreateObject("Player");
     player->transform().SetPosition({-6, 0, 0});
     enemyName = &w.CreateObject("EnemyName").AddComponent<engine::Text>();
+    w.CreateObject("SoundManager").AddComponent<Zandrel::SoundManager>();
     ui = &w.CreateObject("UI").AddComponent<Zandrel::UIManager>();
     ui->enemyNameText = enemyName;
     ui_testing::WireCoinSide(w, *ui);

@@ -2,16 +2,20 @@
 // player ball's vibration, and wall bursts turned to axis-aligned faces.
 #include <gtest/gtest.h>
 
-#include "engine/services/Haptics.h"
+#include <fstream>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Paths.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/services/Haptics.h"
 #include "game/Bootstrap.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GameManager.h"
+#include "game/match/LevelManager.h"
+#include "game/ui/UIManager.h"
 #include "game/player/EnemyBallController.h"
 #include "game/player/PlayerBallController.h"
 #include "tests/support/TestWorld.h"
@@ -22,9 +26,14 @@ using namespace Zandrel;
 namespace {
 
 // A ball of each side, a wall, the burst template (hidden, as in the game
-// scene), the sound manager with its ball sound, and the match for vibrating.
+// scene), the sound manager with its ball sound, and the match for vibrating
+// (its managers, on a level of bare markers with nothing to touch).
 struct Court {
   Court() {
+    Paths::SetContentDir(content.path());
+    std::filesystem::create_directories(content.path() / "Levels");
+    std::ofstream(content.path() / "Levels" / "Level1.json")
+        << R"({"name": "Level1", "children": [{"name": "Target1"}, {"name": "TargetGoal"}, {"name": "GoalChecker"}]})";
     Bootstrap(tw.world());
     SceneObject& sounds = tw->CreateObject("SoundManager");
     sm = &sounds.AddComponent<SoundManager>();
@@ -33,7 +42,11 @@ struct Court {
     ballSound->SetPlayOnAwake(false);
     ballSound->SetClip(AudioClipLibrary::Get("ball"));
     sm->ballSound = ballSound;
-    tw->CreateObject("GameManager").AddComponent<GameManager>();
+    tw->CreateObject("UI").AddComponent<UIManager>();
+    tw->CreateObject("LevelManager").AddComponent<LevelManager>();
+    auto& gm = tw->CreateObject("GameManager").AddComponent<GameManager>();
+    gm.player = &tw->CreateObject("Player");
+    gm.enemy = &tw->CreateObject("Enemy");
     burst = &tw->CreateObject("WallBurst");
     burst->SetActive(false);
     auto& ps = burst->AddComponent<ParticleSystem>();
@@ -71,6 +84,9 @@ struct Court {
   }
   long Vibrations() const { return tw.world().GetService<Haptics>()->impacts(); }
 
+  ~Court() { Paths::SetContentDir(ZANDREL_CONTENT_DIR); }
+
+  testing_support::TempDir content;
   mutable testing_support::TestWorld tw;
   SoundManager* sm = nullptr;
   AudioSource* ballSound = nullptr;

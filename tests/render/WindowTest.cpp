@@ -22,8 +22,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gl/GlProgram.h"
-#include "engine/render/gl/Shaders.h"
+#include "engine/render/ShaderSources.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -210,17 +209,10 @@ TEST(WindowShaders, EveryShaderBuildsAsGles30) {
   SDL_GLContext ctx = SDL_GL_CreateContext(win);
   ASSERT_NE(ctx, nullptr) << SDL_GetError();
   EXPECT_FALSE(epoxy_is_desktop_gl());
-  struct Source {
-    const char *name, *vertex, *fragment;
-  };
-  const Source sources[] = {{"lit", shaders::kLitVertex, shaders::kLitFragment},
-                            {"depth", shaders::kDepthVertex, shaders::kDepthFragment},
-                            {"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment}};
-  for (const Source& src : sources) {
-    GlProgram es;
-    EXPECT_NO_THROW(es.Build(src.name, src.vertex, src.fragment, true)) << src.name;
-    GlProgram desktop;
-    EXPECT_THROW(desktop.Build(src.name, src.vertex, src.fragment, false), std::runtime_error) << src.name;
+  ASSERT_EQ(ShaderSources().size(), 3u);
+  for (const ShaderSource& src : ShaderSources()) {
+    EXPECT_EQ(BuildShader(src, true), "") << src.name;
+    EXPECT_NE(BuildShader(src, false), "") << src.name;
   }
   SDL_GL_DeleteContext(ctx);
   SDL_DestroyWindow(win);

@@ -1,12 +1,10 @@
-#include "engine/platform/demo/DemoPanel.h"
+#include "demo/DemoPanel.h"
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/platform/demo/DemoBouncer.h"
+#include "demo/DemoBouncer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
-#include "engine/widgets/ButtonBindings.h"
 #include "engine/widgets/Text.h"
 
 namespace engine {
@@ -29,13 +27,6 @@ void DemoPanel::NextLabel() {
   const std::string& t = texts[size_t(clicks_) % texts.size()];
   if (auto* l = label.get()) l->SetText(t + " (" + std::to_string(clicks_) + ")");
   if (auto* l = label3d.get()) l->text = t;
-}
-
-void RegisterDemoComponents() {
-  auto& r = ComponentRegistry::Global();
-  r.Add<DemoBouncer>("DemoBouncer");
-  r.Add<DemoPanel>("DemoPanel");
-  ButtonBindings::Register<DemoPanel>("NextLabel", &DemoPanel::NextLabel);
 }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/platform/demo/DemoBouncer.h"
+#include "demo/DemoBouncer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #pragma once
 // Small behaviours for the demo scene: they exercise the engine core (a
 // saved counter, a timed sequence, a tween) before the game scene exists.
+// DemoBouncer and DemoPanel (demo/DemoPanel.h) are the scene's others.
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -39,6 +40,7 @@ class DemoPulse : public engine::Component {
   void Fields(engine::FieldVisitor& v) override;
 };
 
+// Registers every demo behaviour (and the button operation NextLabel).
 void RegisterDemoComponents();
 
 }  // namespace Zandrel

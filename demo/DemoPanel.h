@@ -39,7 +39,4 @@ class DemoPanel : public Component {
   int clicks_ = 0;
 };
 
-// Registers DemoBouncer and DemoPanel (and the button operation NextLabel).
-void RegisterDemoComponents();
-
 }  // namespace engine

@@ -1,11 +1,14 @@
-#include "game/demo/DemoComponents.h"
+#include "demo/DemoComponents.h"
 
+#include "demo/DemoBouncer.h"
+#include "demo/DemoPanel.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/TextMesh.h"
 #include "engine/tween/Tweens.h"
+#include "engine/widgets/ButtonBindings.h"
 
 using namespace engine;
 
@@ -53,6 +56,9 @@ void DemoPulse::Start() {
 
 void RegisterDemoComponents() {
   auto& r = ComponentRegistry::Global();
+  r.Add<DemoBouncer>("DemoBouncer");
+  r.Add<DemoPanel>("DemoPanel");
+  ButtonBindings::Register<DemoPanel>("NextLabel", &DemoPanel::NextLabel);
   r.Add<DemoRunCounter>("DemoRunCounter");
   r.Add<DemoTicker>("DemoTicker");
   r.Add<DemoPulse>("DemoPulse");
