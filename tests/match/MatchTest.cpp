@@ -230,6 +230,7 @@ TEST(Wiring, ASceneMissingARequiredReferenceOrManagerFailsNamingIt) {
     std::ofstream(engine::Paths::ContentDir() / "scenes" / "wired.json") << R"({"objects": [)" << scene << "]}";
     try {
       m.world().LoadSceneNow("wired");
+      if (auto* ui = m.world().FindObjectOfType<Zandrel::UIManager>()) ui_testing::WireCoinSide(m.world(), *ui);
       m.tw().Step();
       FAIL() << "loaded without " << c.expected;
     } catch (const ContentError& e) {
@@ -244,6 +245,7 @@ TEST(Wiring, ASceneMissingARequiredReferenceOrManagerFailsNamingIt) {
   std::filesystem::create_directories(engine::Paths::ContentDir() / "scenes");
   std::ofstream(engine::Paths::ContentDir() / "scenes" / "wired.json") << R"({"objects": [)" << scene << "]}";
   m.world().LoadSceneNow("wired");
+  ui_testing::WireCoinSide(m.world(), *m.world().FindObjectOfType<Zandrel::UIManager>());
   m.tw().Step();
   ASSERT_NE(Zandrel::LevelManager::Instance(), nullptr);
   EXPECT_NE(Zandrel::LevelManager::Instance()->goal.get(), nullptr);

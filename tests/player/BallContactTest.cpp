@@ -16,6 +16,7 @@
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/ui/UIManager.h"
+#include "tests/ui/CoinWidgets.h"
 #include "game/player/EnemyBallController.h"
 #include "game/player/PlayerBallController.h"
 #include "tests/support/TestWorld.h"
@@ -42,7 +43,7 @@ struct Court {
     ballSound->SetPlayOnAwake(false);
     ballSound->SetClip(AudioClipLibrary::Get("ball"));
     sm->ballSound = ballSound;
-    tw->CreateObject("UI").AddComponent<UIManager>();
+    ui_testing::WireCoinSide(tw.world(), tw->CreateObject("UI").AddComponent<UIManager>());
     tw->CreateObject("LevelManager").AddComponent<LevelManager>();
     auto& gm = tw->CreateObject("GameManager").AddComponent<GameManager>();
     gm.player = &tw->CreateObject("Player");
