@@ -40,11 +40,11 @@ engine::TextureHandle StorePictures::DrawBall(const std::string& name, engine::C
       const float diffuse = std::max(0.f, dx * lx + dy * ly + nz * lz);
       // Blinn highlight with the half vector of the light and the view (0, 0, 1).
       const float hx = lx, hy = ly, hz = lz + 1.f, hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-      const float spec = std::pow(std::max(0.f, (dx * hx + dy * hy + nz * hz) / hl), 40.f) * 0.7f;
+      const float shine = std::pow(std::max(0.f, (dx * hx + dy * hy + nz * hz) / hl), 40.f) * 0.7f;
       const float shade = 0.35f + 0.65f * diffuse;
       uint8_t* p = &px[(size_t(y) * size + x) * 4];
       const float rgb[3] = {color.r, color.g, color.b};
-      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::clamp(rgb[k] * shade + spec, 0.f, 1.f) * 255.f);
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::clamp(rgb[k] * shade + shine, 0.f, 1.f) * 255.f);
       p[3] = static_cast<uint8_t>(edge * 255.f);
     }
   t->SetPixels(std::move(px));
