@@ -66,8 +66,17 @@ function(zandrel_public_headers NAME VISIBILITY)
   target_include_directories(${NAME} ${VISIBILITY} ${tree})
 endfunction()
 
+# The test and fuzz builds link their many programs against shared module
+# libraries: one copy of the game on disk instead of one per program.
+option(ZANDREL_SHARED_LIBS "Build the module libraries as shared libraries" OFF)
+if(ZANDREL_SHARED_LIBS)
+  set(ZANDREL_LIBRARY_KIND SHARED)
+else()
+  set(ZANDREL_LIBRARY_KIND STATIC)
+endif()
+
 # zandrel_library(NAME [ALL_SUBFOLDERS_PUBLIC] [PUBLIC deps...] [PRIVATE deps...])
-# A static library of every .cpp in the calling folder (recursively). Its
+# A library (static, or shared with ZANDREL_SHARED_LIBS) of every .cpp in the calling folder (recursively). Its
 # public headers are those directly in the folder; subfolders are private to
 # it unless ALL_SUBFOLDERS_PUBLIC.
 function(zandrel_library NAME)
@@ -84,7 +93,7 @@ function(zandrel_library NAME)
     target_link_libraries(${NAME} INTERFACE ${ARG_PUBLIC})
     return()
   endif()
-  add_library(${NAME} STATIC ${sources})
+  add_library(${NAME} ${ZANDREL_LIBRARY_KIND} ${sources})
   zandrel_public_headers(${NAME} PUBLIC ${subfolders})
   zandrel_own_folder(${NAME})
   target_link_libraries(${NAME} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
