@@ -1,9 +1,11 @@
 #include "engine/audio/DeferredAudioBackend.h"
 
+#include <algorithm>
+
 namespace engine {
 
 DeferredAudioBackend::DeferredAudioBackend(int channels, Opener open)
-    : channels_(static_cast<size_t>(channels > 0 ? channels : 1)) {
+    : pending_(channels), started_(static_cast<size_t>(pending_.channelCount())) {
   worker_ = std::thread([this, open = std::move(open)] {
     std::unique_ptr<AudioBackend> device = open ? open() : nullptr;
     // The samples of what was asked to play meanwhile, before handing over,
@@ -45,72 +47,57 @@ void DeferredAudioBackend::TakeOver() {
   const auto now = Clock::now();
   const int n = std::min(channelCount(), device_->channelCount());
   for (int i = 0; i < n; ++i) {
-    Channel& c = channels_[static_cast<size_t>(i)];
+    const NullAudioBackend::Channel& c = *pending_.State(i);
     if (!c.clip) continue;
-    const double elapsed = std::chrono::duration<double>(now - c.started).count();
+    const double elapsed = std::chrono::duration<double>(now - started_[static_cast<size_t>(i)]).count();
     // A sound that would be over by now stays unheard; the rest start late.
     if (!c.loop && elapsed >= c.clip->length()) continue;
     device_->Play(i, c.clip, c.loop, c.volume);
     if (c.paused) device_->Pause(i);
   }
-  channels_.clear();
-  channels_.resize(static_cast<size_t>(n));
-}
-
-DeferredAudioBackend::Channel* DeferredAudioBackend::At(int channel) {
-  return channel >= 0 && channel < channelCount() ? &channels_[static_cast<size_t>(channel)] : nullptr;
-}
-const DeferredAudioBackend::Channel* DeferredAudioBackend::At(int channel) const {
-  return channel >= 0 && channel < channelCount() ? &channels_[static_cast<size_t>(channel)] : nullptr;
+  pending_ = NullAudioBackend(n);
+  started_.clear();
 }
 
 void DeferredAudioBackend::Play(int channel, const AudioClipPtr& clip, bool loop, float volume) {
   TakeOver();
   if (device_) return device_->Play(channel, clip, loop, volume);
-  if (done_) return;  // no device: silence
-  Channel* c = At(channel);
-  if (!c) return;
-  *c = Channel{clip, loop, false, volume, Clock::now()};
+  if (done_ || !pending_.State(channel)) return;  // no device: silence
+  pending_.Play(channel, clip, loop, volume);
+  started_[static_cast<size_t>(channel)] = Clock::now();
   if (clip) {
     std::lock_guard lock(mutex_);
     warm_.push_back(clip);
   }
 }
 
+// Until the device is open, the pending state answers as a silent device would.
 void DeferredAudioBackend::Stop(int channel) {
   TakeOver();
-  if (device_) return device_->Stop(channel);
-  if (Channel* c = At(channel)) *c = Channel{};
+  device_ ? device_->Stop(channel) : pending_.Stop(channel);
 }
 
 void DeferredAudioBackend::SetVolume(int channel, float volume) {
   TakeOver();
-  if (device_) return device_->SetVolume(channel, volume);
-  if (Channel* c = At(channel)) c->volume = volume;
+  device_ ? device_->SetVolume(channel, volume) : pending_.SetVolume(channel, volume);
 }
 
 void DeferredAudioBackend::Pause(int channel) {
   TakeOver();
-  if (device_) return device_->Pause(channel);
-  if (Channel* c = At(channel)) c->paused = true;
+  device_ ? device_->Pause(channel) : pending_.Pause(channel);
 }
 
 void DeferredAudioBackend::Resume(int channel) {
   TakeOver();
-  if (device_) return device_->Resume(channel);
-  if (Channel* c = At(channel)) c->paused = false;
+  device_ ? device_->Resume(channel) : pending_.Resume(channel);
 }
 
 bool DeferredAudioBackend::IsPlaying(int channel) const {
-  if (device_) return device_->IsPlaying(channel);
-  const Channel* c = At(channel);
-  return c && c->clip && !c->paused;
+  return device_ ? device_->IsPlaying(channel) : pending_.IsPlaying(channel);
 }
 
 float DeferredAudioBackend::Volume(int channel) const {
-  if (device_) return device_->Volume(channel);
-  const Channel* c = At(channel);
-  return c ? c->volume : 0.f;
+  return device_ ? device_->Volume(channel) : pending_.Volume(channel);
 }
 
 }  // namespace engine

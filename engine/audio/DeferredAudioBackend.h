@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/NullAudioBackend.h"
 
 namespace engine {
 
@@ -24,7 +25,7 @@ class DeferredAudioBackend final : public AudioBackend {
   ~DeferredAudioBackend() override;
 
   const char* name() const override;
-  int channelCount() const override { return static_cast<int>(channels_.size()); }
+  int channelCount() const override { return pending_.channelCount(); }
   void Play(int channel, const AudioClipPtr& clip, bool loop, float volume) override;
   void Stop(int channel) override;
   void SetVolume(int channel, float volume) override;
@@ -42,18 +43,10 @@ class DeferredAudioBackend final : public AudioBackend {
 
  private:
   using Clock = std::chrono::steady_clock;
-  struct Channel {
-    AudioClipPtr clip;
-    bool loop = false;
-    bool paused = false;
-    float volume = 1.f;
-    Clock::time_point started;
-  };
   void TakeOver();
-  Channel* At(int channel);
-  const Channel* At(int channel) const;
 
-  std::vector<Channel> channels_;
+  NullAudioBackend pending_;                // each channel's state until the device is open
+  std::vector<Clock::time_point> started_;  // when each channel's clip was asked to play
   std::unique_ptr<AudioBackend> device_;    // ours once taken over
   std::unique_ptr<AudioBackend> opened_;    // written by the worker
   std::mutex mutex_;                        // guards warm_

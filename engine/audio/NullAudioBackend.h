@@ -23,13 +23,16 @@ class NullAudioBackend final : public AudioBackend {
   // The clip last started on the channel (null when stopped).
   AudioClipPtr Clip(int channel) const;
 
- private:
   struct Channel {
     AudioClipPtr clip;
     bool loop = false;
     bool paused = false;
     float volume = 1.f;
   };
+  // A channel's whole state; null for a channel out of range.
+  const Channel* State(int channel) const { return At(channel); }
+
+ private:
   Channel* At(int channel);
   const Channel* At(int channel) const;
   std::vector<Channel> channels_;
