@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   std::string scene = "widgets-demo", window = "540x960", screenshot, dataDir;
   long frames = 300;
   int msaa = 4;
-  bool noVsync = false, headless = false, quiet = false, steady = false, playNow = false;
+  bool noVsync = false, headless = false, quiet = false, steady = false, playNow = false, simulatedClock = false;
   double spawnTime = 0;
   std::vector<std::string> keys;
   cli.add_option("--scene", scene);
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--headless", headless);
   cli.add_flag("--play-now", playNow, "The game scene: straight into the match, past the tap-to-play screen");
   cli.add_flag("--quiet", quiet);
+  cli.add_flag("--simulated-clock", simulatedClock,
+               "Every frame 1/60 s of simulated time, in a window too: the same pictures every run");
   cli.add_flag("--steady", steady, "Keep the confetti raining, for a constant load to measure");
   CLI11_PARSE(cli, argc, argv);
   int w = 540, h = 960;
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
   if (!dataDir.empty()) engine::Paths::SetDataDir(dataDir);
 
   try {
-    engine::App app({.width = w, .height = h, .vsync = !noVsync, .msaaSamples = msaa, .headless = headless, .title = "Zandrel demo"});
+    engine::App app({.width = w, .height = h, .vsync = !noVsync, .msaaSamples = msaa, .headless = headless,
+                     .title = "Zandrel demo", .simulatedClock = simulatedClock});
     Zandrel::Bootstrap(app.world(), {.headless = headless});
     app.world().LoadSceneNow(scene);
     if (steady)

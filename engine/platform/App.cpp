@@ -136,7 +136,7 @@ void App::ToggleFullscreenOnKey() {
 
 void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot) {
   double dt = options_.headlessFrameTime;
-  if (window_) {
+  if (window_ && !options_.simulatedClock) {
     const uint64_t now = SDL_GetPerformanceCounter();
     if (lastCounter_) dt = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
     lastCounter_ = now;

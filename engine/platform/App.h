@@ -30,6 +30,9 @@ struct AppOptions {
   bool headless = false;
   std::string title = "Zandrel";
   double headlessFrameTime = 1.0 / 60.0;
+  // In a window too, every frame is headlessFrameTime of simulated time:
+  // the same pictures every run, for comparing the renderer's output.
+  bool simulatedClock = false;
 };
 
 class App {

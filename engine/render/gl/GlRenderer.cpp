@@ -122,8 +122,216 @@ void GrowBounds(const glm::mat4& model, const Bounds& b, vec3& lo, vec3& hi) {
   }
 }
 
+// What the frame's light gives every lit surface.
+struct SceneLight {
+  const Light* light = nullptr;
+  vec3 direction{0.f};
+  Color color{1, 1, 1, 1};
+  float intensity = 0.7f;
+  Color ambient{0.5f, 0.52f, 0.58f, 1};
+  bool shadows = false;
+};
+
+// The first enabled light, or a soft default from above.
+SceneLight FindLight(World& world) {
+  SceneLight l;
+  for (const Light* candidate : world.Enabled<Light>())
+    if (candidate->isActiveAndEnabled()) {
+      l.light = candidate;
+      break;
+    }
+  l.direction = l.light ? glm::normalize(l.light->transform().forward()) : glm::normalize(vec3(0.3f, -1, 0.4f));
+  if (l.light) {
+    l.color = l.light->color;
+    l.intensity = l.light->intensity;
+    l.ambient = l.light->ambientColor;
+    l.shadows = l.light->shadows;
+  }
+  return l;
+}
+
+void ClearScreen(const Camera* cam, int w, int h) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  const Color bg = cam ? cam->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1);
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SetCamera(GlFrame& f, const Camera& cam) {
+  f.viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+  const Transform& ct = cam.transform();
+  f.cameraPosition = ct.position();
+  f.cameraRight = ct.right();
+  f.cameraUp = ct.up();
+  f.cameraForward = ct.forward();
+}
+
+// Every visible mesh, with the world box of the shadow casters; the items
+// are then ordered opaque first, near to far so hidden pixels are not
+// shaded, then transparent from far to near. Returns where the opaque ones end.
+size_t GatherMeshes(GlRendererState& s, World& world, const GlFrame& f, vec3& castersLo, vec3& castersHi) {
+  s.items.clear();
+  castersLo = vec3(1e30f);
+  castersHi = vec3(-1e30f);
+  for (MeshRenderer* r : world.Enabled<MeshRenderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
+    const MeshHandle mesh = r->DrawnMesh();
+    const GlMesh* gm = s.meshes->Get(mesh, f.frame);
+    if (!gm) continue;
+    const glm::mat4 model = r->transform().localToWorldMatrix();
+    bool transparent = false;
+    for (auto& m : r->materials) transparent = transparent || (m && m->transparent());
+    const float depth = glm::dot(vec3(model[3]) - f.cameraPosition, f.cameraForward);
+    s.items.push_back({gm, model, r, depth, transparent});
+    if (r->castShadows) GrowBounds(model, mesh->bounds(), castersLo, castersHi);
+  }
+  std::stable_sort(s.items.begin(), s.items.end(), [](const auto& a, const auto& b) {
+    if (a.transparent != b.transparent) return !a.transparent;
+    return a.transparent ? a.depth > b.depth : a.depth < b.depth;
+  });
+  return size_t(std::find_if(s.items.begin(), s.items.end(), [](const auto& it) { return it.transparent; }) -
+                s.items.begin());
+}
+
+// The light's view of the opaque casters into the shadow map. Returns the
+// light's view-projection (identity when nothing casts).
+glm::mat4 ShadowPass(GlRendererState& s, const vec3& lightDir, const vec3& lo, const vec3& hi, int w, int h) {
+  const vec3 center = (lo + hi) * 0.5f;
+  const float radius = glm::length(hi - lo) * 0.5f + 0.5f;
+  const vec3 up = std::abs(lightDir.y) > 0.99f ? vec3(0, 0, 1) : vec3(0, 1, 0);
+  const glm::mat4 lightView = glm::lookAtLH(center - lightDir * radius * 2.f, center, up);
+  vec3 llo(1e30f), lhi(-1e30f);
+  GrowBounds(lightView, Bounds{lo, hi}, llo, lhi);
+  const glm::mat4 lightProj = glm::orthoLH_NO(llo.x, lhi.x, llo.y, lhi.y, llo.z - 1.f, lhi.z + 1.f);
+  const glm::mat4 lightVp = lightProj * lightView;
+  glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
+  glViewport(0, 0, s.shadowSize, s.shadowSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.f, 4.f);
+  s.depth.Use();
+  glUniformMatrix4fv(s.depthLightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
+  for (auto& it : s.items) {
+    if (!it.renderer->castShadows || it.transparent) continue;
+    glUniformMatrix4fv(s.depthModel, 1, GL_FALSE, glm::value_ptr(it.model));
+    glBindVertexArray(it.mesh->vao);
+    for (auto& [first, count] : it.mesh->subMeshes)
+      if (count) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)));
+    ++s.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  return lightVp;
+}
+
+// The lit program with what is the same for every mesh of the frame.
+void UseLitProgram(GlRendererState& s, const GlFrame& f, const SceneLight& l, const glm::mat4& lightVp, bool shadowed) {
+  s.lit.Use();
+  auto& u = s.u;
+  glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+  glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightVp));
+  glUniform3fv(u.cameraPosition, 1, glm::value_ptr(f.cameraPosition));
+  glUniform3fv(u.lightDirection, 1, glm::value_ptr(l.direction));
+  glUniform3f(u.lightColor, l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity);
+  glUniform3f(u.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+  glUniform1f(u.fill, l.light ? l.light->fill : 0.f);
+  glUniform1f(u.shadows, shadowed ? 1.f : 0.f);
+  glUniform1f(u.shadowStrength, l.light ? l.light->shadowStrength : 0.f);
+  glUniform2f(u.shadowTexel, 1.f / s.shadowSize, 1.f / s.shadowSize);
+  glUniform1i(u.texture, 0);
+  glUniform1i(u.shadowMap, 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, s.shadowTex);
+}
+
+// Items [begin, end) with the lit program, one draw a sub-mesh.
+void DrawLitMeshes(GlRendererState& s, const GlFrame& f, size_t begin, size_t end) {
+  auto& u = s.u;
+  for (size_t i = begin; i < end; ++i) {
+    const auto& it = s.items[i];
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glBindVertexArray(it.mesh->vao);
+    for (size_t sm = 0; sm < it.mesh->subMeshes.size(); ++sm) {
+      const auto [first, count] = it.mesh->subMeshes[sm];
+      if (!count) continue;
+      const MaterialHandle mat = it.renderer->MaterialFor(static_cast<int>(sm));
+      const Color c = mat ? mat->color : Color(1, 0, 1, 1);  // magenta: no material set
+      glUniform4f(u.color, c.r, c.g, c.b, c.a);
+      glUniform1f(u.unlit, mat && mat->unlit ? 1.f : 0.f);
+      const TextureHandle tex = mat ? mat->GetTexture() : nullptr;
+      glUniform1f(u.useTexture, tex ? 1.f : 0.f);
+      if (tex) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s.textures->Get(tex, f.frame));
+      }
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)));
+      ++s.drawCalls;
+    }
+  }
+  glBindVertexArray(0);
+}
+
+void OpaquePass(GlRendererState& s, const GlFrame& f, size_t opaqueEnd) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  DrawLitMeshes(s, f, 0, opaqueEnd);
+}
+
+// Blended over the opaque scene, tested against its depth, not writing it.
+void TransparentPass(GlRendererState& s, const GlFrame& f, size_t opaqueEnd) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawLitMeshes(s, f, opaqueEnd, s.items.size());
+}
+
+// Trails, particles and 3D labels, blended and depth-tested like the
+// transparent meshes.
+void EffectsPass(GlRendererState& s, GlFrame& f) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  s.sprite.Use();
+  glUniformMatrix4fv(s.spriteVp, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+  glUniform1i(s.spriteTex, 0);
+  s.effects->Draw(f);
+  s.batch->Flush();
+}
+
+// Widgets over everything, in screen pixels.
+void WidgetPass(GlRendererState& s, GlFrame& f) {
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  s.sprite.Use();
+  const glm::mat4 screen = glm::ortho(0.f, float(f.width), 0.f, float(f.height), -1.f, 1.f);
+  glUniformMatrix4fv(s.spriteVp, 1, GL_FALSE, glm::value_ptr(screen));
+  glUniform1i(s.spriteTex, 0);
+  s.widgets->Draw(f);
+  s.batch->Flush();
+}
+
+// Particles meant to fly in front of the panels (confetti), in the world's
+// view, after the widgets and with the sprite program still in use.
+void OverUiEffectsPass(GlRendererState& s, GlFrame& f) {
+  glUniformMatrix4fv(s.spriteVp, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+  s.effects->Draw(f, true);
+  s.batch->Flush();
+}
+
 }  // namespace
 
+// The frame's passes, in the order they draw.
 void GlRenderer::Render(World& world) {
   auto& s = *s_;
   if (s.failed) return;
@@ -142,192 +350,42 @@ void GlRenderer::Render(World& world) {
       return;
     }
   }
-  const long frame = frames_;
-  const int w = screenWidth(), h = screenHeight();
   s.drawCalls = 0;
-  const long batchCallsBefore = s.batch ? s.batch->drawCalls() : 0;
-
-  Camera* cam = Camera::main(world);
-  const Light* light = nullptr;
-  for (const Light* l : world.Enabled<Light>())
-    if (l->isActiveAndEnabled()) {
-      light = l;
-      break;
-    }
-  const vec3 lightDir = light ? glm::normalize(light->transform().forward()) : glm::normalize(vec3(0.3f, -1, 0.4f));
-  const Color lightColor = light ? light->color : Color(1, 1, 1, 1);
-  const float intensity = light ? light->intensity : 0.7f;
-  const Color ambient = light ? light->ambientColor : Color(0.5f, 0.52f, 0.58f, 1);
-  const bool shadows = light && light->shadows;
-
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
-  const Color bg = cam ? cam->backgroundColor : Color(0.1f, 0.1f, 0.12f, 1);
-  glClearColor(bg.r, bg.g, bg.b, 1);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
+  const long batchCallsBefore = s.batch->drawCalls();
   GlFrame f;
   f.world = &world;
-  f.frame = frame;
-  f.width = w;
-  f.height = h;
+  f.frame = frames_;
+  f.width = screenWidth();
+  f.height = screenHeight();
   f.sprite = &s.sprite;
   f.batch = s.batch.get();
   f.textures = s.textures.get();
   f.text = s.text.get();
 
+  Camera* cam = Camera::main(world);
+  ClearScreen(cam, f.width, f.height);
   if (cam) {
-    const glm::mat4 view = cam->viewMatrix();
-    const glm::mat4 viewProj = cam->projectionMatrix() * view;
-    const Transform& ct = cam->transform();
-    f.viewProjection = viewProj;
-    f.cameraPosition = ct.position();
-    f.cameraRight = ct.right();
-    f.cameraUp = ct.up();
-    f.cameraForward = ct.forward();
-
-    // Gather what is drawn.
-    s.items.clear();
-    vec3 lo(1e30f), hi(-1e30f);
-    for (MeshRenderer* r : world.Enabled<MeshRenderer>()) {
-      if (!r->isActiveAndEnabled()) continue;
-      const MeshHandle mesh = r->DrawnMesh();
-      const GlMesh* gm = s.meshes->Get(mesh, frame);
-      if (!gm) continue;
-      const glm::mat4 model = r->transform().localToWorldMatrix();
-      bool transparent = false;
-      for (auto& m : r->materials) transparent = transparent || (m && m->transparent());
-      const float depth = glm::dot(vec3(model[3]) - f.cameraPosition, f.cameraForward);
-      s.items.push_back({gm, model, r, depth, transparent});
-      if (r->castShadows) GrowBounds(model, mesh->bounds(), lo, hi);
-    }
-
-    // Shadow map over the casters, seen from the light.
-    glm::mat4 lightVp(1.f);
-    const bool haveShadow = shadows && lo.x <= hi.x;
-    if (haveShadow) {
-      const vec3 center = (lo + hi) * 0.5f;
-      const float radius = glm::length(hi - lo) * 0.5f + 0.5f;
-      const vec3 up = std::abs(lightDir.y) > 0.99f ? vec3(0, 0, 1) : vec3(0, 1, 0);
-      const glm::mat4 lightView = glm::lookAtLH(center - lightDir * radius * 2.f, center, up);
-      vec3 llo(1e30f), lhi(-1e30f);
-      GrowBounds(lightView, Bounds{lo, hi}, llo, lhi);
-      const glm::mat4 lightProj = glm::orthoLH_NO(llo.x, lhi.x, llo.y, lhi.y, llo.z - 1.f, lhi.z + 1.f);
-      lightVp = lightProj * lightView;
-      glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
-      glViewport(0, 0, s.shadowSize, s.shadowSize);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(2.f, 4.f);
-      s.depth.Use();
-      glUniformMatrix4fv(s.depthLightVp, 1, GL_FALSE, glm::value_ptr(lightVp));
-      for (auto& it : s.items) {
-        if (!it.renderer->castShadows || it.transparent) continue;
-        glUniformMatrix4fv(s.depthModel, 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(it.mesh->vao);
-        for (auto& [first, count] : it.mesh->subMeshes)
-          if (count) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)));
-        ++s.drawCalls;
-      }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, w, h);
-    }
-
-    // Lit meshes: opaque first, near to far so hidden pixels are not shaded,
-    // then transparent from far to near.
-    std::stable_sort(s.items.begin(), s.items.end(), [](const auto& a, const auto& b) {
-      if (a.transparent != b.transparent) return !a.transparent;
-      return a.transparent ? a.depth > b.depth : a.depth < b.depth;
-    });
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    s.lit.Use();
-    auto& u = s.u;
-    glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightVp));
-    glUniform3fv(u.cameraPosition, 1, glm::value_ptr(f.cameraPosition));
-    glUniform3fv(u.lightDirection, 1, glm::value_ptr(lightDir));
-    glUniform3f(u.lightColor, lightColor.r * intensity, lightColor.g * intensity, lightColor.b * intensity);
-    glUniform3f(u.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform1f(u.fill, light ? light->fill : 0.f);
-    glUniform1f(u.shadows, haveShadow ? 1.f : 0.f);
-    glUniform1f(u.shadowStrength, light ? light->shadowStrength : 0.f);
-    glUniform2f(u.shadowTexel, 1.f / s.shadowSize, 1.f / s.shadowSize);
-    glUniform1i(u.texture, 0);
-    glUniform1i(u.shadowMap, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, s.shadowTex);
-    for (auto& it : s.items) {
-      if (it.transparent) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-      } else {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-      }
-      glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
-      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
-      glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-      glBindVertexArray(it.mesh->vao);
-      for (size_t sm = 0; sm < it.mesh->subMeshes.size(); ++sm) {
-        const auto [first, count] = it.mesh->subMeshes[sm];
-        if (!count) continue;
-        const MaterialHandle mat = it.renderer->MaterialFor(static_cast<int>(sm));
-        const Color c = mat ? mat->color : Color(1, 0, 1, 1);  // magenta: no material set
-        glUniform4f(u.color, c.r, c.g, c.b, c.a);
-        glUniform1f(u.unlit, mat && mat->unlit ? 1.f : 0.f);
-        const TextureHandle tex = mat ? mat->GetTexture() : nullptr;
-        glUniform1f(u.useTexture, tex ? 1.f : 0.f);
-        if (tex) {
-          glActiveTexture(GL_TEXTURE0);
-          glBindTexture(GL_TEXTURE_2D, s.textures->Get(tex, frame));
-        }
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)));
-        ++s.drawCalls;
-      }
-    }
-    glBindVertexArray(0);
-
-    // Effects: blended, tested against the scene's depth, not writing it.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    s.sprite.Use();
-    glUniformMatrix4fv(s.spriteVp, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1i(s.spriteTex, 0);
-    s.effects->Draw(f);
-    s.batch->Flush();
+    SetCamera(f, *cam);
+    const SceneLight light = FindLight(world);
+    vec3 castersLo, castersHi;
+    const size_t opaqueEnd = GatherMeshes(s, world, f, castersLo, castersHi);
+    const bool shadowed = light.shadows && castersLo.x <= castersHi.x;
+    const glm::mat4 lightVp =
+        shadowed ? ShadowPass(s, light.direction, castersLo, castersHi, f.width, f.height) : glm::mat4(1.f);
+    UseLitProgram(s, f, light, lightVp, shadowed);
+    OpaquePass(s, f, opaqueEnd);
+    TransparentPass(s, f, opaqueEnd);
+    EffectsPass(s, f);
   }
-
-  // Widgets over everything, in screen pixels.
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  s.sprite.Use();
-  const glm::mat4 screen = glm::ortho(0.f, float(w), 0.f, float(h), -1.f, 1.f);
-  glUniformMatrix4fv(s.spriteVp, 1, GL_FALSE, glm::value_ptr(screen));
-  glUniform1i(s.spriteTex, 0);
-  s.widgets->Draw(f);
-  s.batch->Flush();
-  if (cam) {
-    // Effects meant to fly in front of the panels, in the world's view.
-    glUniformMatrix4fv(s.spriteVp, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-    s.effects->Draw(f, true);
-    s.batch->Flush();
-  }
+  WidgetPass(s, f);
+  if (cam) OverUiEffectsPass(s, f);
   glDepthMask(GL_TRUE);
 
   s.drawCalls += s.batch->drawCalls() - batchCallsBefore;
-  if (frame % 300 == 0) {
-    s.meshes->Sweep(frame);
-    s.textures->Sweep(frame);
-    s.text->Sweep(frame);
+  if (f.frame % 300 == 0) {
+    s.meshes->Sweep(f.frame);
+    s.textures->Sweep(f.frame);
+    s.text->Sweep(f.frame);
   }
   ++frames_;
 }
