@@ -4,7 +4,6 @@
 #include <iostream>
 #include <regex>
 
-#include "app/RunOptions.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -12,6 +11,7 @@
 #include "engine/platform/App.h"
 #include "game/Bootstrap.h"
 #include "game/GameTrace.h"
+#include "game/RunOptions.h"
 #include "game/autoplay/MatchRunner.h"
 #include "game/autoplay/ReplayFile.h"
 #include "prefsdb/tool/PrefsTool.h"
@@ -19,50 +19,22 @@
 
 namespace {
 
+using Zandrel::RunOptions;
+
 long FramesToRun(const RunOptions& o) {
   if (o.frames) return *o.frames;
   if (o.seconds) return static_cast<long>(*o.seconds * 60.0 + 0.5);  // headless: 60 frames a second
-  return o.headless ? 600 : 0;                                         // a window runs until closed
-}
-
-int RunMatch(const RunOptions& o) {
-  Zandrel::MatchRunConfig c;
-  c.headless = o.headless;
-  c.autoplay = o.autoplay;
-  c.levels = o.levels;
-  c.record = o.record;
-  c.replay = o.replay;
-  c.seed = o.seed;
-  c.playNow = o.playNow;
-  c.scene = o.scene;
-  c.width = o.width;
-  c.height = o.height;
-  c.fullscreen = o.fullscreen;
-  c.vsync = o.vsync;
-  c.dataDirGiven = !o.dataDir.empty();
-  c.frames = o.frames;
-  c.seconds = o.seconds;
-  c.screenshot = o.screenshot;
-  c.ads = o.ads;
-  return Zandrel::MatchRunner::Run(c, [](engine::World& world, uint64_t seed, bool headless, const std::string& ads) {
-    Zandrel::Bootstrap(world, {.headless = headless, .seed = seed, .ads = ads});
-  });
+  return o.app.headless ? 600 : 0;  // a window runs until closed
 }
 
 int Play(const RunOptions& o) {
-  if (o.autoplay || !o.record.empty() || !o.replay.empty()) return RunMatch(o);
-  engine::AppOptions ao;
-  ao.width = o.width;
-  ao.height = o.height;
-  ao.fullscreen = o.fullscreen;
-  ao.vsync = o.vsync;
-  ao.headless = o.headless;
-  engine::App app(ao);
-  Zandrel::Bootstrap(app.world(), {.headless = o.headless, .seed = o.seed, .ads = o.ads});
+  if (o.autoplay || !o.record.empty() || !o.replay.empty()) return Zandrel::MatchRunner::Run(o);
+  engine::App app(o.app);
+  Zandrel::Bootstrap(app.world(), o.Boot());
   app.world().LoadSceneNow(o.scene);
   if (o.playNow)
     if (auto* ui = Zandrel::UIManager::Instance()) ui->PlayNow();
-  if (!o.headless && o.seconds && !o.frames) {
+  if (!o.app.headless && o.seconds && !o.frames) {
     // Windowed, seconds are wall-clock seconds.
     const double end = engine::App::MonotonicSeconds() + *o.seconds;
     while (!app.quitRequested() && engine::App::MonotonicSeconds() < end) app.Step();
@@ -83,7 +55,7 @@ int main(int argc, char** argv) {
   RunOptions o;
   std::string window;
   bool noVsync = false;
-  cli.add_flag("--headless", o.headless, "Run without a window or sound, on a simulated clock (1/60 s a frame)");
+  cli.add_flag("--headless", o.app.headless, "Run without a window or sound, on a simulated clock (1/60 s a frame)");
   cli.add_option("--seconds", o.seconds, "Stop after this many seconds (simulated when headless)")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
@@ -103,7 +75,7 @@ int main(int argc, char** argv) {
                                                                                      : "expected WxH, e.g. 540x960";
           },
           "WxH"));
-  cli.add_flag("--fullscreen", o.fullscreen, "Fill the screen");
+  cli.add_flag("--fullscreen", o.app.fullscreen, "Fill the screen");
   cli.add_flag("--no-vsync", noVsync, "Do not wait for the display between frames");
   cli.add_option("--screenshot", o.screenshot, "After the last frame, write it to this PNG file");
   auto* prefs = cli.add_subcommand("prefs", "The typed per-player preference database: zandrel prefs help");
@@ -121,8 +93,8 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"always", "never", "flaky"}));
   CLI11_PARSE(cli, argc, argv);
   Zandrel::GameTrace::SetEnabled(o.trace);
-  o.vsync = !noVsync;
-  if (!window.empty()) std::sscanf(window.c_str(), "%dx%d", &o.width, &o.height);
+  o.app.vsync = !noVsync;
+  if (!window.empty()) std::sscanf(window.c_str(), "%dx%d", &o.app.width, &o.app.height);
 
   engine::Paths::SetDataDir(o.dataDir.empty() ? engine::App::DefaultDataDir() : std::filesystem::path(o.dataDir));
   if (prefs->parsed()) return RunPrefsTool(prefs->remaining(), std::cout, std::cerr);

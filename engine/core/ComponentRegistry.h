@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -26,22 +27,17 @@ struct ComponentType {
   bool onePerObject = false;
 };
 
-class ComponentRegistry {
+class ComponentRegistry : public TypeRegistry<ComponentType> {
  public:
   static ComponentRegistry& Global();
 
+  using TypeRegistry::Add;
   template <class T>
   void Add(std::string name, bool onePerObject = false) {
     Add(ComponentType{std::move(name), typeid(T), [] { return std::make_unique<T>(); },
                       !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
                       !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>, onePerObject});
   }
-  void Add(ComponentType type);
-  const ComponentType* Find(std::string_view name) const;
-  const ComponentType* Find(std::type_index type) const;
-
- private:
-  std::vector<std::unique_ptr<ComponentType>> types_;
 };
 
 }  // namespace engine

@@ -35,25 +35,4 @@ DataAssetRegistry& DataAssetRegistry::Global() {
   return registry;
 }
 
-void DataAssetRegistry::Add(DataAssetType type) {
-  for (auto& t : types_)
-    if (t->name == type.name || t->type == type.type) {
-      *t = std::move(type);
-      return;
-    }
-  types_.push_back(std::make_unique<DataAssetType>(std::move(type)));
-}
-
-const DataAssetType* DataAssetRegistry::Find(std::string_view name) const {
-  for (auto& t : types_)
-    if (t->name == name) return t.get();
-  return nullptr;
-}
-
-const DataAssetType* DataAssetRegistry::Find(std::type_index type) const {
-  for (auto& t : types_)
-    if (t->type == type) return t.get();
-  return nullptr;
-}
-
 }  // namespace engine

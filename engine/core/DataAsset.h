@@ -12,6 +12,7 @@
 
 #include "engine/core/Fields.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
@@ -35,19 +36,14 @@ struct DataAssetType {
   std::function<std::unique_ptr<DataAsset>()> create;
 };
 
-class DataAssetRegistry {
+class DataAssetRegistry : public TypeRegistry<DataAssetType> {
  public:
   static DataAssetRegistry& Global();
+  using TypeRegistry::Add;
   template <class T>
   void Add(std::string name) {
     Add(DataAssetType{std::move(name), typeid(T), [] { return std::make_unique<T>(); }});
   }
-  void Add(DataAssetType type);
-  const DataAssetType* Find(std::string_view name) const;
-  const DataAssetType* Find(std::type_index type) const;
-
- private:
-  std::vector<std::unique_ptr<DataAssetType>> types_;
 };
 
 }  // namespace engine

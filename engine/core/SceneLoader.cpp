@@ -1,6 +1,5 @@
 #include "engine/core/SceneLoader.h"
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -8,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FileIO.h"
 #include "engine/core/FieldIO.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Paths.h"
@@ -374,11 +374,9 @@ struct SceneLoader::Build final : FieldContext {
 };
 
 Json SceneLoader::ReadJsonFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ContentError(file.string() + ": cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseJsonText(ss.str(), file.string());
+  const std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) throw ContentError(file.string() + ": cannot open the file");
+  return ParseJsonText(*text, file.string());
 }
 
 Template SceneLoader::LoadTemplate(const std::filesystem::path& file) {

@@ -1,13 +1,11 @@
 #include "engine/input/InputRecorder.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/FileIO.h"
 #include "engine/core/JsonText.h"
 
 namespace engine {
@@ -112,30 +110,15 @@ std::vector<TimedInputEvent> InputRecorder::FromJson(std::string_view text, cons
 }
 
 std::vector<TimedInputEvent> InputRecorder::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file.string(), "cannot open the input recording");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromJson(text.str(), file.string());
+  const std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) Fail(file.string(), "cannot open the input recording");
+  return FromJson(*text, file.string());
 }
 
 void InputRecorder::Save(const std::filesystem::path& file) const {
-  // Written beside the target and renamed over it, so a crash mid-write
-  // leaves the previous recording intact.
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << ToJson(events_) << '\n';
-    out.flush();
-    if (!out) throw std::runtime_error(file.string() + ": cannot write the input recording");
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    throw std::runtime_error(file.string() + ": cannot write the input recording");
-  }
+  std::string error;
+  if (!WriteFileAtomic(file, ToJson(events_) + '\n', &error))
+    throw std::runtime_error(error + " (the input recording)");
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/input/RecordedInputSource.h"
 #include "engine/platform/App.h"
 #include "engine/prefs/PrefStore.h"
+#include "game/Bootstrap.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/autoplay/FreshDataDir.h"
 #include "game/autoplay/MatchLog.h"
@@ -47,8 +48,9 @@ void RestorePrefs(PrefStore& prefs, const ReplayFile& r) {
 }
 }  // namespace
 
-int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
-  MatchRunConfig c = config;
+int MatchRunner::Run(const RunOptions& options) {
+  // A replay brings its own seed and options (and so its own world).
+  RunOptions c = options;
   const bool replaying = !c.replay.empty();
   ReplayFile replay;
   if (replaying) {
@@ -58,27 +60,21 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
     c.playNow = replay.playNow;
     c.autoplay = replay.autoplay;
     c.levels = replay.levels;
-    c.width = replay.width;
-    c.height = replay.height;
+    c.app.width = replay.width;
+    c.app.height = replay.height;
     c.ads = replay.ads;
     // Watched in a window where there is a display, unless asked for headless.
-    c.headless = config.headless || !HaveDisplay();
+    c.app.headless = options.app.headless || !HaveDisplay();
   }
   std::unique_ptr<FreshDataDir> fresh;
-  if (replaying || !c.dataDirGiven) {
+  if (replaying || c.dataDir.empty()) {
     fresh = std::make_unique<FreshDataDir>();
     Paths::SetDataDir(fresh->path());
   }
 
-  AppOptions ao;
-  ao.width = c.width;
-  ao.height = c.height;
-  ao.fullscreen = c.fullscreen;
-  ao.vsync = c.vsync;
-  ao.headless = c.headless;
-  App app(ao);
+  App app(c.app);
   World& world = app.world();
-  install(world, c.seed, c.headless, c.ads);
+  Bootstrap(world, c.Boot());
   // A replay runs at the size the run was drawn at: touches are pixels.
   const int pixelWidth = app.pixelWidth(), pixelHeight = app.pixelHeight();
 
@@ -111,14 +107,14 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
       if (c.frames && frame >= *c.frames) break;
       if (!c.record.empty() && frame >= ReplayFile::kMaxFrames) break;  // longer is no replay
       if (c.seconds && world.time().realtimeSinceStartup >= *c.seconds - 1e-9) break;
-      if (!c.headless && app.quitRequested()) break;
+      if (!c.app.headless && app.quitRequested()) break;
       app.Step();
       // Frame times are kept only for a recording, and only once they vary.
       const double dt = world.time().unscaledDeltaTime;
       if (!c.record.empty()) {
-        if (uniform && dt != ao.headlessFrameTime) {
+        if (uniform && dt != c.app.headlessFrameTime) {
           uniform = false;
-          frameTimes.assign(static_cast<size_t>(frame), ao.headlessFrameTime);
+          frameTimes.assign(static_cast<size_t>(frame), c.app.headlessFrameTime);
         }
         if (!uniform) frameTimes.push_back(dt);
       }
@@ -141,7 +137,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
 
   log.PrintSummary();
   const std::string hash = StateHash::Hex(StateHash::Of(world));
-  if (!c.headless && !c.screenshot.empty()) app.Step(true, c.screenshot);  // after the hash: it adds a frame
+  if (!c.app.headless && !c.screenshot.empty()) app.Step(true, c.screenshot);  // after the hash: it adds a frame
   std::printf("state hash %s\n", hash.c_str());
   if (!c.record.empty()) {
     out.seed = c.seed;
@@ -153,7 +149,7 @@ int MatchRunner::Run(const MatchRunConfig& config, const Install& install) {
     out.width = pixelWidth;
     out.height = pixelHeight;
     out.frames = frame;
-    if (uniform) out.frameTime = ao.headlessFrameTime;
+    if (uniform) out.frameTime = c.app.headlessFrameTime;
     else out.frameTimes = frameTimes;
     out.hash = hash;
     out.input = recorder.events();

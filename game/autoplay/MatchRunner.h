@@ -7,47 +7,16 @@
 //
 // A run with none of --data-dir given, and every replay, starts from a
 // fresh data folder, so the same seed and input reach the same state.
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
-
-namespace engine {
-class World;
-}
+#include "game/RunOptions.h"
 
 namespace Zandrel {
 
-struct MatchRunConfig {
-  bool headless = true;
-  bool autoplay = false;
-  int levels = 1;
-  std::string record;  // file to write, or empty
-  std::string replay;  // file to run, or empty
-  uint64_t seed = 1;
-  bool playNow = false;
-  std::string scene = "game";
-  int width = 540;
-  int height = 960;
-  bool fullscreen = false;
-  bool vsync = true;
-  bool dataDirGiven = false;
-  std::optional<long> frames;     // stop after this many frames
-  std::optional<double> seconds;  // or this much real (simulated when headless) time
-  double levelTimeout = 1200;     // simulated seconds a level may take
-  std::string screenshot;         // windowed: one more frame, written here as PNG
-  std::string ads;                // the ad networks' mode (a replay's own)
-};
-
 class MatchRunner {
  public:
-  // Adds the services to a new world; the seed is the run's (a replay's own).
-  using Install = std::function<void(engine::World& world, uint64_t seed, bool headless, const std::string& ads)>;
-
   enum Exit { kOk = 0, kNoResult = 3, kReplayDiffers = 4 };
 
   // Throws engine::ContentError for a bad replay file or scene content.
-  static int Run(const MatchRunConfig& config, const Install& install);
+  static int Run(const RunOptions& options);
 };
 
 }  // namespace Zandrel

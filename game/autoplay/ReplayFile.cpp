@@ -2,13 +2,11 @@
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
-#include <system_error>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/FileIO.h"
 #include "engine/core/JsonText.h"
 #include "game/services/OutsideClients.h"
 #include "engine/input/InputRecorder.h"
@@ -136,28 +134,14 @@ ReplayFile ReplayFile::FromJson(const std::string& text, const std::string& sour
 }
 
 ReplayFile ReplayFile::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file.string(), "cannot open the replay");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromJson(text.str(), file.string());
+  const std::optional<std::string> text = engine::ReadWholeFile(file);
+  if (!text) Fail(file.string(), "cannot open the replay");
+  return FromJson(*text, file.string());
 }
 
 void ReplayFile::Save(const std::filesystem::path& file) const {
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << ToJson() << '\n';
-    out.flush();
-    if (!out) throw std::runtime_error(file.string() + ": cannot write the replay");
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    throw std::runtime_error(file.string() + ": cannot write the replay");
-  }
+  std::string error;
+  if (!engine::WriteFileAtomic(file, ToJson() + '\n', &error)) throw std::runtime_error(error + " (the replay)");
 }
 
 }  // namespace Zandrel

@@ -1,9 +1,7 @@
 #include "game/save/DataAssetSaveData.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/core/ContentError.h"
+#include "engine/core/FileIO.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
@@ -39,30 +37,6 @@ bool NestedTooDeep(std::string_view text) {
     }
   }
   return false;
-}
-
-bool WriteWhole(const fs::path& file, const std::vector<uint8_t>& bytes, std::string& error) {
-  // A new file beside the old one, then a rename: a crash mid-write leaves
-  // the previous save, never half of the new one.
-  fs::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      error = "cannot write " + tmp.string();
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    error = "cannot replace " + file.string() + ": " + ec.message();
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -128,17 +102,13 @@ void DataAssetSaveData::LoadData() {
 }
 
 bool DataAssetSaveData::ReadInto(const fs::path& file, engine::DataAsset& asset, std::string& reason) const {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    reason = "cannot open it";
-    return false;
-  }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  const std::optional<std::string> text = engine::ReadWholeFile(file);
+  if (!text) {
     reason = "cannot read it";
     return false;
   }
-  const NrbfStringResult parsed = ParseNrbfString(bytes);
+  const NrbfStringResult parsed =
+      ParseNrbfString(std::span(reinterpret_cast<const uint8_t*>(text->data()), text->size()));
   if (!parsed.ok) {
     reason = parsed.reason;
     return false;
@@ -162,8 +132,11 @@ bool DataAssetSaveData::ReadInto(const fs::path& file, engine::DataAsset& asset,
 void DataAssetSaveData::SaveData() {
   for (size_t i = 0; i < objectsToPersist.size(); ++i) {
     const std::string text = objectsToPersist[i]->ToJson();
+    const std::vector<uint8_t> bytes = WriteNrbfString(text);
     std::string error;
-    if (!WriteWhole(FileOf(i), WriteNrbfString(text), error)) engine::Log::Warning(error);
+    if (!engine::WriteFileAtomic(FileOf(i), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 &error))
+      engine::Log::Warning(error);
   }
 }
 
