@@ -93,9 +93,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   world_ = std::make_unique<World>();
   input_ = &world_->AddService(std::make_unique<Input>());
   if (window_) {
-    auto source = std::make_unique<SdlInputSource>(window_);
-    sdlInput_ = source.get();
-    input_->SetSource(std::move(source));
+    input_->SetSource(std::make_unique<SdlInputSource>(window_));
   }
   widgets_ = &world_->AddService(std::make_unique<WidgetService>());
   input_->AddFilter(&widgets_->pointerFilter());
@@ -134,6 +132,14 @@ void App::ToggleFullscreenOnKey() {
     Log::Warning(std::string("Cannot toggle fullscreen: ") + SDL_GetError());
 }
 
+void App::ReadWindowEventsNoSourceReads() {
+  if (!window_ || dynamic_cast<SdlInputSource*>(input_->source())) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e))
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+      quitRequested_ = true;
+}
+
 void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot) {
   double dt = options_.headlessFrameTime;
   if (window_ && !options_.simulatedClock) {
@@ -145,6 +151,7 @@ void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot
   }
   UpdateSize();
   world_->Frame(dt);
+  ReadWindowEventsNoSourceReads();
   ToggleFullscreenOnKey();
   if (screenshotThisFrame && !screenshot.empty()) screenshotWritten_ = renderer_->SaveScreenshot(screenshot);
   if (window_) {
@@ -158,6 +165,7 @@ void App::Step(bool screenshotThisFrame, const std::filesystem::path& screenshot
 void App::StepPaced(double dt) {
   UpdateSize();
   world_->Frame(dt);
+  ReadWindowEventsNoSourceReads();
   ToggleFullscreenOnKey();
   if (!window_) return;
   SDL_GL_SwapWindow(window_);

@@ -19,7 +19,6 @@ class World;
 class Renderer;
 class Input;
 class WidgetService;
-class SdlInputSource;
 
 struct AppOptions {
   int width = 540;
@@ -80,6 +79,9 @@ class App {
   void UpdateSize();
   // F11 switches the window between fullscreen and its windowed size.
   void ToggleFullscreenOnKey();
+  // When another source feeds the input (a recording, the autoplayer), the
+  // window's own events are read here so that closing it still quits.
+  void ReadWindowEventsNoSourceReads();
 
   AppOptions options_;
   SDL_Window* window_ = nullptr;
@@ -88,7 +90,6 @@ class App {
   Renderer* renderer_ = nullptr;
   Input* input_ = nullptr;
   WidgetService* widgets_ = nullptr;
-  SdlInputSource* sdlInput_ = nullptr;  // owned by the input service
   int pixelW_ = 0, pixelH_ = 0;
   uint64_t lastCounter_ = 0;
   bool quitRequested_ = false;

@@ -99,9 +99,14 @@ int MatchRunner::Run(const RunOptions& options) {
   long frame = 0;
   double levelSince = 0;
   int levelsSeen = 0;
+  bool closed = false;  // a watched replay whose window was closed
   for (;;) {
     if (replaying) {
       if (frame >= replay.frames) break;
+      if (!c.app.headless && app.quitRequested()) {
+        closed = true;
+        break;
+      }
       app.StepPaced(replay.FrameTime(frame));
     } else {
       if (c.frames && frame >= *c.frames) break;
@@ -156,7 +161,10 @@ int MatchRunner::Run(const RunOptions& options) {
     out.Save(c.record);
     std::printf("recorded %ld frames to %s\n", frame, c.record.c_str());
   }
-  if (replaying) {
+  if (closed) {
+    std::printf("replay: stopped at frame %ld of %ld, the window was closed; the final state was not checked\n", frame,
+                replay.frames);
+  } else if (replaying) {
     if (hash == replay.hash) {
       std::printf("replay: the same final state as the recording\n");
     } else {
