@@ -32,8 +32,11 @@ int Play(const RunOptions& o) {
   engine::App app(o.app);
   Zandrel::Bootstrap(app.world(), o.Boot());
   app.world().LoadSceneNow(o.scene);
-  if (o.playNow)
-    if (auto* ui = Zandrel::UIManager::Instance()) ui->PlayNow();
+  if (o.playNow) {
+    Zandrel::UIManager* ui = Zandrel::UIManager::Instance();
+    if (!ui) throw engine::ContentError("--play-now: the scene " + o.scene + " has no UIManager");
+    ui->PlayNow();
+  }
   if (!o.app.headless && o.seconds && !o.frames) {
     // Windowed, seconds are wall-clock seconds.
     const double end = engine::App::MonotonicSeconds() + *o.seconds;

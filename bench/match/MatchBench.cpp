@@ -68,7 +68,7 @@ void BM_AutoplayMatch(benchmark::State& state) {
     TimedSource& solver = *timed;
     app.input().SetSource(std::move(timed));
     std::FILE* sink = std::fopen("/dev/null", "w");
-    Zandrel::MatchLog log(sink);
+    Zandrel::MatchLog log(sink, w);
 
     std::unique_ptr<match_bench::BareMirror> bare;
     const engine::SceneObject* mirroredLevel = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -41,31 +42,30 @@ float Ease(float t) { return t * t * (3 - 2 * t); }
 }  // namespace
 
 AutoPlayer::AutoPlayer(World& world, uint64_t seed, Skill skill)
-    : world_(world), rng_(seed ^ 0xa076'1d64'78bd'642full), skill_(skill) {}
-
-bool AutoPlayer::Resolve() {
-  if (!camera_) camera_ = Camera::main(world_);
-  if (!resolved_) {
-    for (const char* name : kButtons)
-    {
-      SceneObject* o = world_.FindByName(name);
-      buttons_.emplace_back(o ? o->GetComponent<Button>() : nullptr);
-    }
-    resolved_ = true;
+    : world_(world), rng_(seed ^ 0xa076'1d64'78bd'642full), skill_(skill) {
+  // It plays a loaded match: what it reads is checked once, here.
+  camera_ = Camera::main(world_);
+  if (!camera_) throw ContentError("autoplay: the scene has no main camera");
+  gm_ = GameManager::Instance();
+  if (!gm_) throw ContentError("autoplay: the scene needs a GameManager");
+  lm_ = LevelManager::Instance();
+  if (!lm_) throw ContentError("autoplay: the scene needs a LevelManager");
+  // The screens' buttons; a scene without one of them is never shown it.
+  for (const char* name : kButtons) {
+    SceneObject* o = world_.FindByName(name);
+    buttons_.emplace_back(o ? o->GetComponent<Button>() : nullptr);
   }
-  return camera_ && GameManager::Instance();
 }
 
 void AutoPlayer::Poll(double realTime, std::vector<InputEvent>& out) {
-  if (!Resolve()) return;
   if (gesture_.active) {
     ContinueGesture(realTime, out);
     return;
   }
   if (realTime < nextActionAt_) return;
   if (TapButtons(realTime, out)) return;
-  GameManager* gm = GameManager::Instance();
-  if (gm->currGameState != GameState::Playing || !gm->playerBall || !LevelManager::Instance()->goal) {
+  GameManager* gm = gm_.get();
+  if (gm->currGameState != GameState::Playing || !gm->playerBall || !lm_->goal) {
     waitingSince_ = -1;
     return;
   }
@@ -167,7 +167,7 @@ bool AutoPlayer::TapButtons(double realTime, std::vector<InputEvent>& out) {
 bool AutoPlayer::BallSettled(double realTime) const {
   const double since = realTime - lastRelease_;
   if (since >= 5) return true;
-  const Rigidbody* rb = GameManager::Instance()->playerBall->GetComponent<Rigidbody>();
+  const Rigidbody* rb = gm_->playerBall->GetComponent<Rigidbody>();
   return since >= 0.8 && (!rb || glm::length(rb->velocity()) < 1.f);
 }
 
@@ -183,7 +183,7 @@ vec3 AutoPlayer::ToWorld(vec2 screen) const {
 }
 
 void AutoPlayer::BeginGesture(double realTime, std::vector<InputEvent>& out) {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = gm_.get();
   Gesture g;
   g.active = true;
   g.moveFrames = rng_.Range(16, 31);
@@ -237,13 +237,13 @@ void AutoPlayer::ContinueGesture(double realTime, std::vector<InputEvent>& out) 
 void AutoPlayer::LookAtCourt() {
   court_.clear();
   solvedFrom_ = vec3(1e9f);
-  SceneObject* level = LevelManager::Instance()->currLoadedLevel.get();
+  SceneObject* level = lm_->currLoadedLevel.get();
   if (!level) return;
   court_ = ThrowSolver::BoxesOf(*level);
 }
 
 vec3 AutoPlayer::AimDrag() {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = gm_.get();
   const Rigidbody* rb = gm->playerBall->GetComponent<Rigidbody>();
   ThrowModel model;
   if (auto* physics = world_.GetService<PhysicsWorld>()) model.gravity = physics->gravity();
@@ -267,7 +267,7 @@ vec3 AutoPlayer::AimDrag() {
     found = solver.DirectThrow(from, chest, velocity);
   }
   if (!found) {
-    const vec3 goal = LevelManager::Instance()->goal->transform().position();
+    const vec3 goal = lm_->goal->transform().position();
     // Judged again only when the ball has moved (it slides into the hand).
     if (glm::distance(from, solvedFrom_) > 1e-4f) {
       arcs_ = solver.GoalThrows(from, goal);

@@ -26,6 +26,9 @@ class World;
 
 namespace Zandrel {
 
+class GameManager;
+class LevelManager;
+
 class AutoPlayer : public engine::InputSource {
  public:
   // The hand's error: angle (degrees) and power (fraction), each drawn
@@ -39,6 +42,8 @@ class AutoPlayer : public engine::InputSource {
     float watchToEndChance = 0.7f;        // of the videos it opens
   };
 
+  // Throws engine::ContentError when the loaded scene is no match (no main
+  // camera, GameManager or LevelManager).
   AutoPlayer(engine::World& world, uint64_t seed, Skill skill);
 
   void Poll(double realTime, std::vector<engine::InputEvent>& out) override;
@@ -60,7 +65,6 @@ class AutoPlayer : public engine::InputSource {
     float wobble = 0;              // sideways bend of the finger's path, world units
   };
 
-  bool Resolve();
   bool TapButtons(double realTime, std::vector<engine::InputEvent>& out);
   // The button to tap now; null when none (busy tells whether to wait, e.g. a video playing).
   engine::Button* ChooseButton(double realTime, bool& busy);
@@ -78,8 +82,9 @@ class AutoPlayer : public engine::InputSource {
   engine::Random rng_;
   Skill skill_;
   engine::Ref<engine::Camera> camera_;
+  engine::Ref<GameManager> gm_;
+  engine::Ref<LevelManager> lm_;
   std::vector<engine::Ref<engine::Button>> buttons_;
-  bool resolved_ = false;
   // Between levels.
   bool winDecided_ = false, wantVideo_ = false;
   bool tapDecided_ = false, wantCoinsVideo_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/GameTrace.h"
@@ -20,7 +21,17 @@ using namespace engine;
 
 namespace Zandrel {
 
-MatchLog::MatchLog(std::FILE* out) : out_(out), warningsAtStart_(Log::Written(LogLevel::Warning)) {}
+MatchLog::MatchLog(std::FILE* out, World& world) : out_(out), warningsAtStart_(Log::Written(LogLevel::Warning)) {
+  // A scene with no match (a demo being recorded) has nothing to log; one
+  // with a match has all three managers.
+  gm_ = GameManager::Instance();
+  if (!gm_) return;
+  lm_ = LevelManager::Instance();
+  ui_ = UIManager::Instance();
+  if (!lm_ || !ui_) throw ContentError(std::string("match log: the scene needs a ") + (lm_ ? "UIManager" : "LevelManager"));
+  panels_[0] = ui_->nextLevelButton.get();
+  panels_[1] = ui_->gameoverPanel.get();
+}
 
 void MatchLog::Line(const World& world, const std::string& text) const {
   std::fprintf(out_, "%9.2f  %s\n", world.time().realtimeSinceStartup, text.c_str());
@@ -28,16 +39,9 @@ void MatchLog::Line(const World& world, const std::string& text) const {
 }
 
 void MatchLog::AfterFrame(World& world) {
-  GameManager* gm = GameManager::Instance();
-  LevelManager* lm = LevelManager::Instance();
-  if (!gm || !lm) return;
-  if (!resolved_) {
-    if (auto* ui = UIManager::Instance()) {
-      panels_[0] = ui->nextLevelButton.get();
-      panels_[1] = ui->gameoverPanel.get();
-    }
-    resolved_ = true;
-  }
+  if (!gm_) return;
+  GameManager* gm = gm_.get();
+  LevelManager* lm = lm_.get();
   if (!playerController_ && gm->player)
     for (auto& c : gm->player->components())
       if (c->TypeName() == "PlayerController") playerController_ = c.get();
@@ -79,8 +83,8 @@ void MatchLog::AfterFrame(World& world) {
 }
 
 void MatchLog::LevelStarts(World& world) {
-  GameManager* gm = GameManager::Instance();
-  LevelManager* lm = LevelManager::Instance();
+  GameManager* gm = gm_.get();
+  LevelManager* lm = lm_.get();
   inLevel_ = true;
   resultShown_ = false;
   levelStart_ = world.time().realtimeSinceStartup;
@@ -105,7 +109,7 @@ void MatchLog::LevelEnds(World& world, bool playerWon, int playerScore, int enem
 }
 
 void MatchLog::WatchHits(World& world) {
-  GameManager* gm = GameManager::Instance();
+  GameManager* gm = gm_.get();
   if (gm->enemy)
     if (auto* ec = gm->enemy->GetComponent<EnemyController>()) {
       if (ec->isOnHit && !enemyDown_) {
@@ -136,14 +140,14 @@ void MatchLog::WatchCoins(World& world) {
     video_ = open;
   }
   if (open) videoWatched_ = open->watched();
-  const GameManager* gm = GameManager::Instance();
+  const GameManager* gm = gm_.get();
   if (coins_ >= 0 && gm->playerCoins != coins_) {
     const int change = gm->playerCoins - coins_;
     Line(world, std::string("coins ") + (change > 0 ? "+" : "") + std::to_string(change) + "  (balance " +
                     std::to_string(gm->playerCoins) + ")");
   }
   coins_ = gm->playerCoins;
-  if (const UIManager* ui = UIManager::Instance(); ui && ui->giftImage) {
+  if (const UIManager* ui = ui_.get(); ui->giftImage) {
     const float fill = ui->giftImage->fillAmount();
     // Once a filling's ten steps are done (the next-level button shows).
     if (fill != giftFill_ && ui->nextLevelButton && ui->nextLevelButton->activeSelf()) {

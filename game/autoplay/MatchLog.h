@@ -17,9 +17,16 @@ class World;
 
 namespace Zandrel {
 
+class GameManager;
+class LevelManager;
+class UIManager;
+
 class MatchLog {
  public:
-  explicit MatchLog(std::FILE* out);
+  // Watches the match of the scene loaded in `world`; throws
+  // engine::ContentError when the scene has a GameManager but not the
+  // other managers of a match.
+  MatchLog(std::FILE* out, engine::World& world);
 
   void AfterFrame(engine::World& world);
 
@@ -55,7 +62,9 @@ class MatchLog {
   bool lastWon_ = false;
   engine::Ref<engine::Component> playerController_;
   engine::Ref<engine::SceneObject> panels_[2];  // win, game over
-  bool resolved_ = false;
+  engine::Ref<GameManager> gm_;  // null: the scene has no match
+  engine::Ref<LevelManager> lm_;
+  engine::Ref<UIManager> ui_;
   int coins_ = -1;
   const void* video_ = nullptr;  // the video overlay seen open last
   bool videoWatched_ = false;

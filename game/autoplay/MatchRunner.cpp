@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -84,15 +85,18 @@ int MatchRunner::Run(const RunOptions& options) {
     else SnapshotPrefs(*prefs, out);
   }
   world.LoadSceneNow(c.scene);
-  if (c.playNow)
-    if (auto* ui = UIManager::Instance()) ui->PlayNow();
+  if (c.playNow) {
+    UIManager* ui = UIManager::Instance();
+    if (!ui) throw ContentError("--play-now: the scene " + c.scene + " has no UIManager");
+    ui->PlayNow();
+  }
 
   InputRecorder recorder;
   if (!c.record.empty()) app.input().SetRecorder(&recorder);
   if (replaying) app.input().SetSource(std::make_unique<RecordedInputSource>(replay.input));
   else if (c.autoplay) app.input().SetSource(std::make_unique<AutoPlayer>(world, c.seed, AutoPlayer::Skill{}));
 
-  MatchLog log(stdout);
+  MatchLog log(stdout, world);
   std::vector<double> frameTimes;
   bool uniform = true;
   int exit = kOk;

@@ -20,6 +20,7 @@
 #include "engine/widgets/Text.h"
 #include "game/GameTrace.h"
 #include "game/audio/SoundManager.h"
+#include "game/Wiring.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/ArgumentOutOfRange.h"
@@ -84,7 +85,9 @@ void EnemyController::Start() {
     throw ContentError(where + "the character needs a Rigidbody, a CapsuleCollider and an Animator");
   if (!ballRb) throw ContentError(where + "the ball " + ball->Path() + " has no Rigidbody");
   if (Transform* p = ball->transform().parent()) ballDefaultParent = &p->gameObject();
-  gameManager = GameManager::Instance();
+  gameManager = &RequiredInstance<GameManager>(*this, "GameManager");
+  levels_ = &RequiredInstance<LevelManager>(*this, "LevelManager");
+  sounds_ = &RequiredInstance<SoundManager>(*this, "SoundManager");
   ballTrail = ball->GetComponent<TrailRenderer>();
   ballCollider = ball->GetComponent<SphereCollider>();
   physics = world().GetService<PhysicsWorld>();
@@ -115,7 +118,7 @@ void EnemyController::Update() {
   if (leftEye) leftEye->transform().LookAt(lookAt);
   if (rightEye) rightEye->transform().LookAt(lookAt);
 
-  if (gameManager && gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
+  if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
     isReady = false;
     MoveNearBall();
   }
@@ -178,7 +181,7 @@ Routine EnemyController::WaitForBallHiting() {
 }
 
 bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse) {
-  LevelManager* levels = LevelManager::Instance();
+  LevelManager* levels = levels_;
   if (!levels->goal || !levels->currLoadedLevel) return false;
   ThrowModel model;
   if (physics) model.gravity = physics->gravity();
@@ -221,7 +224,7 @@ std::pair<vec3, float> EnemyController::GetTargetPos() {
   if (hitPlayer && world().random().Range(0, 2) == 1 && player &&
       glm::distance(player->transform().position(), b) < playerDistence)
     return {player->transform().position(), 2.f};
-  return {LevelManager::Instance()->GetTargetFromLevel(ball->transform()).position(), 1.f};
+  return {levels_->GetTargetFromLevel(ball->transform()).position(), 1.f};
 }
 
 void EnemyController::ReleaseBall() {
@@ -267,7 +270,7 @@ void EnemyController::OnCollisionEnter(const Collision& collision) {
 Routine EnemyController::WaitAfterGettingHit(float resetTime) {
   isOnHit = true;
   if (stunnedEffect) stunnedEffect->Play();
-  if (auto* sm = SoundManager::Instance(); sm && sm->enemyHitSound) sm->enemyHitSound->Play();
+  if (sounds_->enemyHitSound) sounds_->enemyHitSound->Play();
   isReady = false;
   if (BallInHand()) ReleaseBall();  // no "Idle" while stunned: the ball just drops
   co_await WaitSeconds{resetTime};
@@ -286,7 +289,9 @@ void EnemyController::SetEnemy(int number) {
     if (cap) cap->SetActive(false);
   if (caps[number]) caps[number]->SetActive(true);
   if (nameText) nameText->text = names[number];
-  if (auto* ui = UIManager::Instance(); ui && ui->enemyNameText) ui->enemyNameText->SetText(names[number]);
+  // The match may name a new opponent before this one's Start: look the UIManager up here.
+  UIManager& ui = RequiredInstance<UIManager>(*this, "UIManager");
+  if (ui.enemyNameText) ui.enemyNameText->SetText(names[number]);
   if (skinnedMesh) {
     std::vector<MaterialHandle> slots = skinnedMesh->materials;
     if (slots.empty()) slots.resize(1);

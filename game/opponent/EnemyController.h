@@ -36,6 +36,8 @@ class TrailRenderer;
 namespace Zandrel {
 
 class GameManager;
+class LevelManager;
+class SoundManager;
 
 class EnemyController : public engine::Component {
  public:
@@ -125,7 +127,9 @@ class EnemyController : public engine::Component {
   engine::Animator* animator = nullptr;
   engine::CapsuleCollider* capsuleCollider = nullptr;
   engine::Ref<engine::SceneObject> ballDefaultParent;  // null: the ball is a root
-  GameManager* gameManager = nullptr;
+  GameManager* gameManager = nullptr;  // the scene's managers, checked at Start
+  LevelManager* levels_ = nullptr;
+  SoundManager* sounds_ = nullptr;
   engine::TrailRenderer* ballTrail = nullptr;
   engine::SphereCollider* ballCollider = nullptr;
   engine::PhysicsWorld* physics = nullptr;

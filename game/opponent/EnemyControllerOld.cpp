@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/TrailRenderer.h"
+#include "game/Wiring.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
 #include "game/opponent/EnemyController.h"
@@ -50,7 +51,8 @@ void EnemyControllerOld::Start() {
   if (!rb || !animator || !capsuleCollider || !ballRb)
     throw ContentError(where + "needs a Rigidbody, a CapsuleCollider and an Animator, and a ball with a Rigidbody");
   if (Transform* p = ball->transform().parent()) ballDefaultParent = &p->gameObject();
-  gameManager = GameManager::Instance();
+  gameManager = &RequiredInstance<GameManager>(*this, "GameManager");
+  levels_ = &RequiredInstance<LevelManager>(*this, "LevelManager");
   ballTrail = ball->GetComponent<TrailRenderer>();
   physics = world().GetService<PhysicsWorld>();
   probe_ = Zandrel::GroundProbe{yOffset, groundDistance, groundLayer, Zandrel::GroundProbe::Style::Earlier,
@@ -60,7 +62,7 @@ void EnemyControllerOld::Start() {
 void EnemyControllerOld::Update() {
   ballMagnitude = glm::length(ballRb->velocity());
   GroundProbe();
-  if (gameManager && gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
+  if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
     isReady = false;
     MoveNearBall();
   }
@@ -107,7 +109,7 @@ std::pair<vec3, float> EnemyControllerOld::GetTargetPos() {
   if (world().random().Range(0, 2) == 1 && playerHitTarget &&
       glm::distance(playerHitTarget->transform().position(), b) < playerDistence)
     return {playerHitTarget->transform().position(), 5.f};
-  return {LevelManager::Instance()->GetTargetFromLevel(ball->transform()).position(), 1.f};
+  return {levels_->GetTargetFromLevel(ball->transform()).position(), 1.f};
 }
 
 void EnemyControllerOld::ReleaseBall() {

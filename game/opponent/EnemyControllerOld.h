@@ -24,6 +24,7 @@ class TrailRenderer;
 namespace Zandrel {
 
 class GameManager;
+class LevelManager;
 
 class EnemyControllerOld : public engine::Component {
  public:
@@ -68,7 +69,8 @@ class EnemyControllerOld : public engine::Component {
   engine::Animator* animator = nullptr;
   engine::CapsuleCollider* capsuleCollider = nullptr;
   engine::Ref<engine::SceneObject> ballDefaultParent;
-  GameManager* gameManager = nullptr;
+  GameManager* gameManager = nullptr;  // the scene's managers, checked at Start
+  LevelManager* levels_ = nullptr;
   engine::TrailRenderer* ballTrail = nullptr;
   engine::PhysicsWorld* physics = nullptr;
 

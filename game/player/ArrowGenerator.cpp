@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/MeshFilter.h"
+#include "game/Wiring.h"
 #include "game/match/GameManager.h"
 
 using namespace engine;
@@ -24,7 +25,8 @@ void ArrowGenerator::Fields(FieldVisitor& v) {
 void ArrowGenerator::Start() {
   mesh = std::make_shared<Mesh>("Arrow");
   if (auto* filter = GetComponent<MeshFilter>()) filter->mesh = mesh;
-  if (auto* gm = GameManager::Instance()) playerBall = gm->playerBall.get();
+  // The match's ball unless the arrow was given one of its own.
+  if (!playerBall) playerBall = RequiredInstance<GameManager>(*this, "GameManager").playerBall.get();
 }
 
 void ArrowGenerator::Update() {

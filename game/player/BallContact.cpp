@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/GameTrace.h"
+#include "game/Wiring.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GameManager.h"
 
@@ -13,7 +14,11 @@ using namespace engine;
 
 namespace Zandrel {
 
-void BallContact::Start() { rb = GetComponent<Rigidbody>(); }
+void BallContact::Start() {
+  rb = GetComponent<Rigidbody>();
+  sounds_ = &RequiredInstance<SoundManager>(*this, "SoundManager");
+  if (vibrates_) game_ = &RequiredInstance<GameManager>(*this, "GameManager");
+}
 
 void BallContact::OnCollisionEnter(const Collision& collision) {
   // The speed the ball struck with, as the report gives it: velocities read
@@ -21,9 +26,8 @@ void BallContact::OnCollisionEnter(const Collision& collision) {
   const float s = glm::length(collision.relativeVelocity);
   GameTrace::NoteContactSpeed(s);
   if (s < static_cast<float>(ballBounceMagnitude)) return;
-  if (auto* sm = SoundManager::Instance(); sm && sm->ballSound) sm->ballSound->Play();
-  if (vibrates_)
-    if (auto* gm = GameManager::Instance()) gm->Vibrate();
+  if (sounds_->ballSound) sounds_->ballSound->Play();
+  if (vibrates_) game_->Vibrate();
   const bool wall = collision.gameObject && collision.gameObject->CompareTag("Wall");
   if (GameTrace::Enabled()) {
     char text[160];

@@ -14,6 +14,9 @@ class Rigidbody;
 
 namespace Zandrel {
 
+class GameManager;
+class SoundManager;
+
 class BallContact : public engine::Component {
  public:
   int ballBounceMagnitude = 1;
@@ -31,6 +34,8 @@ class BallContact : public engine::Component {
   void CollisionEffect(const engine::Collision& collision);
   void Burst(const engine::vec3& at, const engine::vec3& euler);
   bool vibrates_;
+  SoundManager* sounds_ = nullptr;  // checked at Start
+  GameManager* game_ = nullptr;     // only for the one that vibrates
   // Copies of colEffect made so far; an idle one is used again rather than
   // copying the template for every hit.
   std::vector<engine::Ref<engine::ParticleSystem>> bursts_;

@@ -18,6 +18,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "game/GameTrace.h"
 #include "game/audio/SoundManager.h"
+#include "game/Wiring.h"
 #include "game/match/GameManager.h"
 #include "game/player/ArrowGenerator.h"
 #include "game/player/TraceText.h"
@@ -58,7 +59,8 @@ void PlayerController::Start() {
     Transform* parent = ball->transform().parent();
     ballDefaultParent = parent ? &parent->gameObject() : nullptr;
   }
-  gameManager = GameManager::Instance();
+  gameManager = &RequiredInstance<GameManager>(*this, "GameManager");
+  sounds_ = &RequiredInstance<SoundManager>(*this, "SoundManager");
   if (arrow) {
     arrowGenerator = arrow->GetComponent<ArrowGenerator>();
     arrowMesh = arrow->GetComponent<MeshRenderer>();
@@ -96,7 +98,7 @@ void PlayerController::GroundProbe() {
 }
 
 void PlayerController::HandleTouch() {
-  const bool playing = gameManager && gameManager->currGameState == GameState::Playing;
+  const bool playing = gameManager->currGameState == GameState::Playing;
   if (!playing || isOnHit || !input_ || input_->touchCount() < 1) {
     lastPhase_ = -1;
     return;
@@ -263,8 +265,8 @@ void PlayerController::OnCollisionEnter(const Collision& collision) {
 Routine PlayerController::WaitAfterGettingHit(float waitTime) {
   isOnHit = true;
   if (isBallInHand) ReleaseBall();
-  if (auto* sm = SoundManager::Instance(); sm && sm->playerHitSound) sm->playerHitSound->Play();
-  if (gameManager) gameManager->Vibrate();
+  if (sounds_->playerHitSound) sounds_->playerHitSound->Play();
+  gameManager->Vibrate();
   if (stunnedEffect) stunnedEffect->Play();
   co_await WaitRealSeconds{waitTime};
   isOnHit = false;

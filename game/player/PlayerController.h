@@ -29,6 +29,7 @@ namespace Zandrel {
 
 class ArrowGenerator;
 class GameManager;
+class SoundManager;
 
 class PlayerController : public engine::Component {
  public:
@@ -92,7 +93,8 @@ class PlayerController : public engine::Component {
   engine::SphereCollider* ballCollider = nullptr;
   engine::TrailRenderer* ballTrail = nullptr;
   engine::Ref<engine::SceneObject> ballDefaultParent;
-  GameManager* gameManager = nullptr;
+  GameManager* gameManager = nullptr;  // the scene's managers, checked at Start
+  SoundManager* sounds_ = nullptr;
   ArrowGenerator* arrowGenerator = nullptr;
   engine::MeshRenderer* arrowMesh = nullptr;
   engine::Camera* mainCamera = nullptr;

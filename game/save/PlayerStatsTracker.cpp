@@ -3,6 +3,7 @@
 #include "engine/core/ContentError.h"
 #include "engine/core/SceneObject.h"
 #include "engine/widgets/Text.h"
+#include "game/Wiring.h"
 #include "game/match/GameManager.h"
 #include "game/save/PlayerStats.h"
 
@@ -16,14 +17,14 @@ void PlayerStatsTracker::Fields(engine::FieldVisitor& v) {
 void PlayerStatsTracker::Start() {
   stats_ = dynamic_cast<PlayerStats*>(stats.get());
   if (!stats_) throw engine::ContentError(gameObject().Path() + ": PlayerStatsTracker.stats: not a PlayerStats asset");
-  if (GameManager::Instance()) last_ = GameManager::Instance()->currGameState;
+  game_ = &RequiredInstance<GameManager>(*this, "GameManager");
+  last_ = game_->currGameState;
   ShowStats();
 }
 
 void PlayerStatsTracker::Update() {
-  const GameManager* gm = GameManager::Instance();
-  if (!gm || gm->currGameState == last_) return;
-  const GameState now = gm->currGameState;
+  if (game_->currGameState == last_) return;
+  const GameState now = game_->currGameState;
   last_ = now;
   if (now != GameState::LevelCompleted && now != GameState::GameOver) return;
   stats_->RecordLevel(now == GameState::LevelCompleted);

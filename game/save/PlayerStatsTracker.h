@@ -14,6 +14,7 @@ class Text;
 
 namespace Zandrel {
 
+class GameManager;
 class PlayerStats;
 
 class PlayerStatsTracker : public engine::Component {
@@ -28,6 +29,7 @@ class PlayerStatsTracker : public engine::Component {
  private:
   void ShowStats();
   PlayerStats* stats_ = nullptr;
+  const GameManager* game_ = nullptr;  // checked at Start
   GameState last_ = GameState::Started;
 };
 

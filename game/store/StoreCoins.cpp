@@ -12,6 +12,7 @@
 #include "engine/widgets/Text.h"
 #include "game/GameTrace.h"
 #include "game/match/GameManager.h"
+#include "game/save/SavedKeys.h"
 #include "game/ui/UIManager.h"
 
 namespace Zandrel {
@@ -64,7 +65,7 @@ void StoreCoins::CoinsDecrement(engine::Component& owner, int price) {
   gm->playerCoins = before - price;
   gm->CoinsNegativeCheck();
   GameTrace::Event(owner.world(), "store: bought for " + std::to_string(price) + ", coins " + std::to_string(gm->playerCoins));
-  if (auto* prefs = owner.world().GetService<engine::PrefStore>()) prefs->SetInt("playerCoins", gm->playerCoins);
+  if (auto* prefs = owner.world().GetService<engine::PrefStore>()) keys::kPlayerCoins.Write(*prefs, gm->playerCoins);
   if (UIManager* ui = UIManager::Instance(); ui && ui->playerCurrCoinsText)
     owner.StartRoutine(TextCounter(ui->playerCurrCoinsText, before, gm->playerCoins, 1.f));
 }

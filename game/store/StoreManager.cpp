@@ -13,8 +13,10 @@
 #include "engine/widgets/ButtonBindings.h"
 #include "engine/widgets/Text.h"
 #include "game/SingleInstance.h"
+#include "game/Wiring.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GameManager.h"
+#include "game/save/SavedKeys.h"
 #include "game/store/StoreCoins.h"
 #include "game/ui/UIManager.h"
 
@@ -30,22 +32,22 @@ struct StoreManager::Family {
   void (StoreManager::*apply)(int);
   engine::Ref<SceneObject> StoreManager::*marked;
   int StoreManager::*index;
-  const char* indexKey;
-  const char* priceKey;
+  IntKey indexKey;
+  KeyFamily priceKey;
 };
 
 const StoreManager::Family StoreManager::kBalls{
     &StoreManager::ballPrices,   &StoreManager::ballSkins,        "LockedBall",  "UnlockedBall",
     &StoreManager::ChangeBallSkinAndTrail, &StoreManager::lastOpenBallSkin, &StoreManager::currBallSkin,
-    "currBallSkin",              "ballPrices_"};
+    keys::kCurrBallSkin,         keys::kBallPrices};
 const StoreManager::Family StoreManager::kShirts{
     &StoreManager::playerSkinPrices, &StoreManager::playerSkins,     "LockedShirt", "UnlockedShirt",
     &StoreManager::ChangePlayerSkin, &StoreManager::lastOpenPlayerskin, &StoreManager::currPlayerSkin,
-    "currPlayerSkin",                "playerSkinPrices_"};
+    keys::kCurrPlayerSkin,           keys::kPlayerSkinPrices};
 const StoreManager::Family StoreManager::kAddons{
     &StoreManager::playerAddonPrices, &StoreManager::playerAddson,   "LockedAddon", "UnlockedAddon",
     &StoreManager::ChangePlayerAddon, &StoreManager::lastOpenAddon,  &StoreManager::currPlayerAddon,
-    "currPlayerAddon",                "playerAddonPrices_"};
+    keys::kCurrPlayerAddon,           keys::kPlayerAddonPrices};
 
 void StoreManager::Fields(engine::FieldVisitor& v) {
   v("buttons", buttons);
@@ -99,7 +101,7 @@ void StoreManager::LoadPrices(const Family& f) {
   std::vector<int>& prices = this->*f.prices;
   auto& tiles = this->*f.tiles;
   for (size_t i = 0; i < prices.size(); ++i) {
-    prices[i] = prefs_->GetInt(f.priceKey + std::to_string(i), prices[i]);
+    prices[i] = prefs_->GetInt(f.priceKey(static_cast<int>(i)), prices[i]);
     if (prices[i] == 0 && i < tiles.size()) {
       Show(tiles[i].get(), f.locked, false);
       Show(tiles[i].get(), f.unlocked, true);
@@ -108,9 +110,9 @@ void StoreManager::LoadPrices(const Family& f) {
 }
 
 void StoreManager::LoadGamePref() {
-  currPlayerSkin = prefs_->GetInt("currPlayerSkin", 0);
-  currBallSkin = prefs_->GetInt("currBallSkin", 0);
-  currPlayerAddon = prefs_->GetInt("currPlayerAddon", 0);
+  currPlayerSkin = keys::kCurrPlayerSkin.Read(*prefs_);
+  currBallSkin = keys::kCurrBallSkin.Read(*prefs_);
+  currPlayerAddon = keys::kCurrPlayerAddon.Read(*prefs_);
   LoadPrices(kBalls);
   LoadPrices(kShirts);
   LoadPrices(kAddons);
@@ -121,7 +123,9 @@ void StoreManager::CheckWiring() {
     throw engine::ContentError(gameObject().Path() + ": StoreManager." + what);
   };
   if (buttons.empty() || buttons.size() != skinGrids.size()) fail("buttons and skinGrids: one grid per tab button");
-  if (!GameManager::Instance()) fail("needs the scene's GameManager");
+  gm_ = &RequiredInstance<GameManager>(*this, "GameManager");
+  sm_ = &RequiredInstance<SoundManager>(*this, "SoundManager");
+  ui_ = &RequiredInstance<UIManager>(*this, "UIManager");
   if (!playerRenderer) fail("playerRenderer: not set");
   if (!playerBallRenderer) fail("playerBallRenderer: not set");
   struct Row {
@@ -134,9 +138,9 @@ void StoreManager::CheckWiring() {
                        Row{kAddons, playerAddsonMaterials.size() + 1, "add-ons (playerAddsonMaterials and none)"}}) {
     const size_t n = (this->*r.f.prices).size();
     if (n == 0 || (this->*r.f.tiles).size() != n || r.assets < n)
-      fail(std::string(r.f.priceKey) + ": " + std::to_string(n) + " prices need as many tiles and " + r.what);
+      fail(std::string(r.f.priceKey.prefix) + ": " + std::to_string(n) + " prices need as many tiles and " + r.what);
     for (auto& tile : this->*r.f.tiles)
-      if (!tile) fail(std::string(r.f.priceKey) + ": a tile is not set");
+      if (!tile) fail(std::string(r.f.priceKey.prefix) + ": a tile is not set");
   }
   // A stored index past a shortened list falls back to the first item.
   for (const Family* f : {&kBalls, &kShirts, &kAddons}) {
@@ -185,9 +189,8 @@ void StoreManager::AddonButton(int skin) { TileButton(kAddons, skin); }
 void StoreManager::TileButton(const Family& f, int skin) {
   std::vector<int>& prices = this->*f.prices;
   if (skin < 0 || skin >= static_cast<int>(prices.size())) return;
-  GameManager* gm = GameManager::Instance();
-  gm->CoinsNegativeCheck();
-  if (gm->playerCoins < prices[skin]) {
+  gm_->CoinsNegativeCheck();
+  if (gm_->playerCoins < prices[skin]) {
     StoreCoins::ShowInsuffCoinPanel(*this);
     return;
   }
@@ -197,18 +200,18 @@ void StoreManager::TileButton(const Family& f, int skin) {
     prices[skin] = 0;
     Show(tile, f.locked, false);
     Show(tile, f.unlocked, true);
-    if (SoundManager* sm = SoundManager::Instance(); sm && sm->skinUnlockSound) sm->skinUnlockSound->Play();
-    gm->Vibrate();
+    if (sm_->skinUnlockSound) sm_->skinUnlockSound->Play();
+    gm_->Vibrate();
   }
   engine::Ref<SceneObject>& marked = this->*f.marked;
   Show(marked.get(), "Selected", false);
   Show(tile, "Selected", true);
   marked = tile;
   (this->*f.apply)(skin);
-  if (UIManager* ui = UIManager::Instance()) ui->UpdatePlayerCoins();
+  ui_->UpdatePlayerCoins();
   this->*f.index = skin;
-  prefs_->SetInt(f.indexKey, skin);
-  prefs_->SetInt(f.priceKey + std::to_string(skin), prices[skin]);
+  f.indexKey.Write(*prefs_, skin);
+  prefs_->SetInt(f.priceKey(skin), prices[skin]);
 }
 
 SceneObject* StoreManager::GetChildObject(SceneObject* fromObject, std::string_view withName) {
@@ -271,14 +274,14 @@ void StoreManager::ChangePlayerAddon(int skin) {
 }
 
 void StoreManager::SaveStorePref() {
-  GameManager::Instance()->CoinsNegativeCheck();
-  prefs_->SetInt("playerCoins", GameManager::Instance()->playerCoins);
-  prefs_->SetInt("currPlayerSkin", currPlayerSkin);
-  prefs_->SetInt("currBallSkin", currBallSkin);
-  prefs_->SetInt("currPlayerAddon", currPlayerAddon);
+  gm_->CoinsNegativeCheck();
+  keys::kPlayerCoins.Write(*prefs_, gm_->playerCoins);
+  keys::kCurrPlayerSkin.Write(*prefs_, currPlayerSkin);
+  keys::kCurrBallSkin.Write(*prefs_, currBallSkin);
+  keys::kCurrPlayerAddon.Write(*prefs_, currPlayerAddon);
   for (const Family* f : {&kBalls, &kShirts, &kAddons}) {
     auto& prices = this->*f->prices;
-    for (size_t i = 0; i < prices.size(); ++i) prefs_->SetInt(f->priceKey + std::to_string(i), prices[i]);
+    for (size_t i = 0; i < prices.size(); ++i) prefs_->SetInt(f->priceKey(static_cast<int>(i)), prices[i]);
   }
 }
 

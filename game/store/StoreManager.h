@@ -13,6 +13,12 @@
 namespace engine {
 class MeshRenderer;
 class PrefStore;
+}
+
+namespace Zandrel {
+class GameManager;
+class SoundManager;
+class UIManager;
 }  // namespace engine
 
 namespace Zandrel {
@@ -73,6 +79,10 @@ class StoreManager : public engine::Component {
   static inline engine::Ref<StoreManager> instance_;
   bool duplicate_ = false;
   engine::PrefStore* prefs_ = nullptr;
+  // The scene's managers, checked at Start.
+  GameManager* gm_ = nullptr;
+  SoundManager* sm_ = nullptr;
+  UIManager* ui_ = nullptr;
   engine::Ref<engine::SceneObject> trailHolder_;  // keeps the loaded trail objects out of sight
 };
 

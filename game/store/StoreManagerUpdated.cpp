@@ -10,7 +10,9 @@
 #include "engine/widgets/Image.h"
 #include "engine/widgets/Text.h"
 #include "game/audio/SoundManager.h"
+#include "game/Wiring.h"
 #include "game/match/GameManager.h"
+#include "game/save/SavedKeys.h"
 #include "game/store/StoreCoins.h"
 #include "game/ui/UIManager.h"
 
@@ -74,7 +76,8 @@ void StoreManagerUpdated::CheckWiring() {
   };
   prefs_ = world().GetService<engine::PrefStore>();
   if (!prefs_) fail("needs the preference store");
-  if (!GameManager::Instance()) fail("needs the scene's GameManager");
+  gm_ = &RequiredInstance<GameManager>(*this, "GameManager");
+  sm_ = &RequiredInstance<SoundManager>(*this, "SoundManager");
   if (!ballDotParent || !characterDotParent || !dotTemplate) fail("ballDotParent, characterDotParent, dotTemplate: not set");
   if (!currBallPriceText || !characterPriceText || !ballImage) fail("price labels and ballImage: not set");
   const size_t balls = ballsSprites.size(), chars = characters.size();
@@ -99,12 +102,12 @@ void StoreManagerUpdated::SetupBalls() {
   ballStatus.clear();
   ballDots.clear();
   for (size_t i = 0; i < ballsSprites.size(); ++i) {
-    ballStatus.push_back(i == 0 || prefs_->GetInt("ballStatus_" + std::to_string(i), 0) == 1);
+    ballStatus.push_back(i == 0 || prefs_->GetInt(keys::kBallStatus(static_cast<int>(i)), 0) == 1);
     SceneObject& dot = world().Instantiate(*dotTemplate, &ballDotParent->transform());
     dot.SetActive(true);
     ballDots.emplace_back(&dot);
   }
-  currOpenBall = prefs_->GetInt("currOpenBall", 0);
+  currOpenBall = keys::kCurrOpenBall.Read(*prefs_);
   // A stored index past a shortened list opens the first ball.
   if (currOpenBall < 0 || currOpenBall >= static_cast<int>(ballsSprites.size())) currOpenBall = 0;
   UpdateBallSkin();
@@ -115,26 +118,26 @@ void StoreManagerUpdated::SetupCharacters() {
   characterStatus.clear();
   characterDots.clear();
   for (size_t i = 0; i < characters.size(); ++i) {
-    characterStatus.push_back(i == 0 || prefs_->GetInt("characterStatus_" + std::to_string(i), 0) == 1);
+    characterStatus.push_back(i == 0 || prefs_->GetInt(keys::kCharacterStatus(static_cast<int>(i)), 0) == 1);
     SceneObject& dot = world().Instantiate(*dotTemplate, &characterDotParent->transform());
     dot.SetActive(true);
     characterDots.emplace_back(&dot);
   }
-  currOpencharacter = prefs_->GetInt("currOpencharacter", 0);
+  currOpencharacter = keys::kCurrOpenCharacter.Read(*prefs_);
   if (currOpencharacter < 0 || currOpencharacter >= static_cast<int>(characters.size())) currOpencharacter = 0;
   UpdateCharcters();
   SetCharcter();
 }
 
 void StoreManagerUpdated::UpdateBallSkin() {
-  SceneObject* ball = GameManager::Instance()->playerBall.get();
+  SceneObject* ball = gm_->playerBall.get();
   if (auto* r = ball ? ball->GetComponent<engine::MeshRenderer>() : nullptr) {
     auto materials = r->materials;
     if (materials.empty()) materials.resize(1);
     materials[0] = ballMaterials[currOpenBall];
     r->materials = materials;
   }
-  prefs_->SetInt("currOpenBall", currOpenBall);
+  keys::kCurrOpenBall.Write(*prefs_, currOpenBall);
 }
 
 void StoreManagerUpdated::UpdateCharcters() {
@@ -142,7 +145,7 @@ void StoreManagerUpdated::UpdateCharcters() {
   characters[currOpencharacter]->SetActive(true);
   // The characters share the one playable body (GameManager.player), whose
   // looks they are; the body stays the player.
-  prefs_->SetInt("currOpencharacter", currOpencharacter);
+  keys::kCurrOpenCharacter.Write(*prefs_, currOpencharacter);
 }
 
 void StoreManagerUpdated::SetBall() {
@@ -181,13 +184,13 @@ void StoreManagerUpdated::OnPrevCharacter() {
 void StoreManagerUpdated::OnBuyBall() {
   if (!ballStatus[currOpenBall]) {
     const int price = ballPrices[currOpenBall];
-    if (GameManager::Instance()->playerCoins < price) {
+    if (gm_->playerCoins < price) {
       StoreCoins::ShowInsuffCoinPanel(*this);
     } else {
       OnBuyCoinsDeduction(price);
       ballStatus[currOpenBall] = true;
-      prefs_->SetInt("ballStatus_" + std::to_string(currOpenBall), 1);
-      if (SoundManager* sm = SoundManager::Instance(); sm && sm->skinUnlockSound) sm->skinUnlockSound->Play();
+      prefs_->SetInt(keys::kBallStatus(currOpenBall), 1);
+      if (sm_->skinUnlockSound) sm_->skinUnlockSound->Play();
     }
   }
   SetBall();
@@ -196,13 +199,13 @@ void StoreManagerUpdated::OnBuyBall() {
 void StoreManagerUpdated::OnBuyCharacter() {
   if (!characterStatus[currOpencharacter]) {
     const int price = characterPrices[currOpencharacter];
-    if (GameManager::Instance()->playerCoins < price) {
+    if (gm_->playerCoins < price) {
       StoreCoins::ShowInsuffCoinPanel(*this);
     } else {
       OnBuyCoinsDeduction(price);
       characterStatus[currOpencharacter] = true;
-      prefs_->SetInt("characterStatus_" + std::to_string(currOpencharacter), 1);
-      if (SoundManager* sm = SoundManager::Instance(); sm && sm->skinUnlockSound) sm->skinUnlockSound->Play();
+      prefs_->SetInt(keys::kCharacterStatus(currOpencharacter), 1);
+      if (sm_->skinUnlockSound) sm_->skinUnlockSound->Play();
     }
   }
   SetCharcter();

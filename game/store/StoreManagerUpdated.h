@@ -19,6 +19,9 @@ class PrefStore;
 
 namespace Zandrel {
 
+class GameManager;
+class SoundManager;
+
 class StoreManagerUpdated : public MyUtilities::Singleton<StoreManagerUpdated> {
  public:
   void OnNextBall();
@@ -72,6 +75,9 @@ class StoreManagerUpdated : public MyUtilities::Singleton<StoreManagerUpdated> {
   engine::Ref<engine::SceneObject> dotTemplate;
 
   engine::PrefStore* prefs_ = nullptr;
+  // The scene's managers, checked at Start.
+  GameManager* gm_ = nullptr;
+  SoundManager* sm_ = nullptr;
 };
 
 }  // namespace Zandrel

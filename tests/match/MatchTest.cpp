@@ -251,6 +251,35 @@ TEST(Wiring, ASceneMissingARequiredReferenceOrManagerFailsNamingIt) {
   EXPECT_NE(Zandrel::LevelManager::Instance()->goal.get(), nullptr);
 }
 
+// The players' pieces check the managers they use once at their first frame.
+TEST(Wiring, PiecesOfTheMatchFailWithoutTheManagersTheyUse) {
+  struct Case {
+    const char* objects;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"name": "Ball", "components": [{"type": "PlayerBallController"}]})",
+       "Ball: PlayerBallController: the scene needs a SoundManager"},
+      {R"({"name": "Sounds", "components": [{"type": "SoundManager"}]},
+          {"name": "Ball", "components": [{"type": "PlayerBallController"}]})",
+       "Ball: PlayerBallController: the scene needs a GameManager"},
+      {R"({"name": "Arrow", "components": [{"type": "ArrowGenerator"}]})",
+       "Arrow: ArrowGenerator: the scene needs a GameManager"},
+  };
+  for (const Case& c : cases) {
+    MatchFixture m(1, false);
+    std::filesystem::create_directories(engine::Paths::ContentDir() / "scenes");
+    std::ofstream(engine::Paths::ContentDir() / "scenes" / "pieces.json") << R"({"objects": [)" << c.objects << "]}";
+    try {
+      m.world().LoadSceneNow("pieces");
+      m.tw().Step();
+      FAIL() << "loaded without " << c.expected;
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(SavedKeys, NegativeCoinsLoadAsZeroWithOneWarning) {
   MatchFixture m(1, false);
   m.prefs->SetInt("playerCoins", -5);

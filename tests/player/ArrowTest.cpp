@@ -23,8 +23,8 @@ struct ArrowScene {
     arrow->stemWidth = 0.2f;
     arrow->tipLength = 0.6f;
     arrow->tipWidth = 0.8f;
-    tw.Step();  // first frame: the mesh is made (no match here, so the ball is set by hand)
-    arrow->playerBall = ball;
+    arrow->playerBall = ball;  // no match here: the arrow's own ball
+    tw.Step();                 // first frame: the mesh is made
   }
   testing_support::TestWorld tw;
   SceneObject* ball = nullptr;
