@@ -27,6 +27,7 @@ namespace Zandrel {
 namespace {
 constexpr float kHitPower = 5;   // the throw's impulse per unit of drag
 constexpr float kMaxDrag = 10;   // the longest drag that counts
+constexpr size_t kGentleArcs = 5;  // of the arcs that reach, the slowest this many are thrown
 const char* kButtons[] = {"TapToPlayPanel", "NextLevelButton", "TryAgainButton",
                           "NoThanksButton", "WatchVideoButton", "FreeCoinsButton"};
 enum { kTapToPlay, kNextLevel, kTryAgain, kNoThanks, kWatchVideo, kFreeCoins };
@@ -270,16 +271,19 @@ vec3 AutoPlayer::AimDrag() {
     const vec3 goal = lm_->goal->transform().position();
     // Judged again only when the ball has moved (it slides into the hand).
     if (glm::distance(from, solvedFrom_) > 1e-4f) {
-      arcs_ = solver.GoalThrows(from, goal);
-      // No clear shot from here (behind a wall, under a ledge): lob the ball
-      // home, to throw from the start spot next time.
+      CourtBox volume;
+      const bool hasVolume = ThrowSolver::VolumeOf(*LevelManager::Instance()->goal.get(), volume);
+      arcs_ = solver.GoalThrows(from, goal, 1.3f, hasVolume ? &volume : nullptr);
+      // No clear shot from here (behind a wall, under a ledge, under the
+      // hoop): lob the ball toward home, to throw from the start spot next time.
       lobbing_ = arcs_.empty();
-      if (lobbing_) arcs_ = solver.GoalThrows(from, gm->playerBallPos + vec3(0, 0.5f, 0), 0.f);
+      if (lobbing_) arcs_ = solver.WayOut(from, gm->playerBallPos + vec3(0, 0.5f, 0));
       solvedFrom_ = from;
     }
     if (!arcs_.empty()) {
-      const size_t i = std::min(arcs_.size() - 1, static_cast<size_t>(gesture_.apexPick * arcs_.size()));
-      velocity = arcs_[i];
+      // One of the gentler arcs, as a person throws (a lob home: the highest).
+      const std::vector<vec3> choices = lobbing_ ? arcs_ : ThrowSolver::Gentlest(arcs_, kGentleArcs);
+      velocity = choices[std::min(choices.size() - 1, static_cast<size_t>(gesture_.apexPick * choices.size()))];
     } else {
       // Hemmed in: high and hard toward home.
       const float side = gm->playerBallPos.x >= from.x ? 1.f : -1.f;

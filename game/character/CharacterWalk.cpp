@@ -1,5 +1,6 @@
 #include "game/character/CharacterWalk.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Component.h"
@@ -15,10 +16,33 @@ using namespace engine;
 
 namespace Zandrel {
 
+namespace {
+constexpr float kSkyAbove = 4.f;  // open room over the hand that a goal throw needs
+}  // namespace
+
 bool CharacterWalk::Blocked(const Component& owner, const Body& body, Collider** buffer) {
   if (!body.physics || !body.capsule) return false;
   const WalkCapsule c = WalkCapsule::Build(owner.transform(), *body.capsule, body.yLocalOffset1, body.yLocalOffset2);
   return body.physics->OverlapCapsule(c.lower, c.upper, c.radius, buffer, 4, body.groundLayer) > 0;
+}
+
+bool CharacterWalk::WallAhead(const Body& body, const vec3& from, vec3& to) {
+  if (!body.physics || !body.capsule) return false;
+  const float dx = to.x - from.x;
+  if (std::fabs(dx) < 1e-4f) return false;
+  const vec3 dir(dx > 0 ? 1.f : -1.f, 0, 0);
+  const float radius = body.capsule->radius();
+  bool hitAny = false;
+  float room = std::fabs(dx);
+  for (const float h : {0.3f, 0.9f, 1.5f}) {
+    RaycastHit hit;
+    if (body.physics->Raycast(from + vec3(0, h, 0), dir, hit, std::fabs(dx) + radius, body.groundLayer)) {
+      hitAny = true;
+      room = std::min(room, std::max(0.f, hit.distance - radius - 0.02f));
+    }
+  }
+  if (hitAny) to.x = from.x + dir.x * room;
+  return hitAny;
 }
 
 Routine CharacterWalk::Run(Component& owner, Body body, vec3 target, float duration, Rules rules,
@@ -36,7 +60,17 @@ Routine CharacterWalk::Run(Component& owner, Body body, vec3 target, float durat
     } else {
       const vec3 p = body.rb->position();
       const double e = now() - start;
-      body.rb->MovePosition(p + (target - p) * static_cast<float>(e / duration), rules.pushSpeed);
+      vec3 next = p + (target - p) * static_cast<float>(e / duration);
+      // A frame's step can be longer than a wall is thick (late in a walk,
+      // a slide in slow motion): the test capsule would never touch the
+      // divider it passes. Stop at the wall instead.
+      const bool wallAhead = WallAhead(body, p, next);
+      body.rb->MovePosition(next, rules.pushSpeed);
+      if (wallAhead && rules.stopWhenBlocked) {
+        if (rules.logBlocked) Log::Info("Hit Wall");
+        co_await NextFrame{};
+        break;
+      }
     }
     co_await NextFrame{};
   }
@@ -44,14 +78,14 @@ Routine CharacterWalk::Run(Component& owner, Body body, vec3 target, float durat
     // A walk that met a wall stops against it, the hand perhaps inside it.
     const vec3 p = body.rb->position();
     const vec3 spot = StandingSpot(*body.physics, body.groundLayer, p + vec3(0, 0.3f, 0), body.capsule->radius(),
-                                   body.hand, body.ballRadius);
+                                   body.hand, body.ballRadius, p, false);
     if (spot != p + vec3(0, 0.3f, 0)) body.rb->MovePosition(spot, rules.pushSpeed);
   }
   if (onComplete) onComplete();
 }
 
 vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, const vec3& ball, float radius,
-                                 const vec3& hand, float ballRadius) {
+                                 const vec3& hand, float ballRadius, const vec3& standing, bool stepOut) {
   float floor = 0;
   if (!GroundProbe::FloorBelow(physics, ball + vec3(0, 0.05f, 0), ground, 60.f, floor)) return ball;
   vec3 spot(ball.x, floor, ball.z);
@@ -75,6 +109,37 @@ vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, 
     }
   // The floor where it ended up (a nudge can step off a platform).
   if (GroundProbe::FloorBelow(physics, vec3(spot.x, ball.y + 0.05f, spot.z), ground, 60.f, floor)) spot.y = floor;
+  if (!stepOut) return spot;
+  // Under a ledge the body or the ball in the hand would be inside it, or
+  // the ball could only be thrown out sideways: step out to the nearest side
+  // where both are clear with open sky over the hand, on the same floor.
+  auto clear = [&](const vec3& feet) {
+    Collider* found[4] = {};
+    const vec3 h = feet + vec3(hand.x, hand.y, 0);
+    if (physics.OverlapCapsule(h, h, ballRadius + margin * 0.5f, found, 4, ground) > 0) return false;
+    for (const float dx : {-ballRadius, 0.f, ballRadius})
+      if (physics.Raycast(h + vec3(dx, 0, 0), vec3(0, 1, 0), kSkyAbove, ground)) return false;
+    const vec3 lo = feet + vec3(0, radius + 0.1f, 0), hi = feet + vec3(0, std::max(hand.y, 1.8f) - radius, 0);
+    return physics.OverlapCapsule(lo, hi, radius - 0.02f, found, 4, ground) == 0;
+  };
+  // A wall between the character and the spot (the divider, with the ball
+  // across it) is not walked through: it stands on its own side.
+  auto reachable = [&](const vec3& feet) {
+    const float y = std::max(feet.y, standing.y) + 0.9f;
+    const float dx = feet.x - standing.x;
+    return std::fabs(dx) < 1e-3f ||
+           !physics.Raycast(vec3(standing.x, y, standing.z), vec3(dx > 0 ? 1.f : -1.f, 0, 0), std::fabs(dx), ground);
+  };
+  if (clear(spot) && reachable(spot)) return spot;
+  for (float d = 0.25f; d <= 8.f; d += 0.25f)
+    for (const float side : {-1.f, 1.f}) {
+      vec3 at(spot.x + side * d, spot.y, spot.z);
+      if (!GroundProbe::FloorBelow(physics, at + vec3(0, 0.3f, 0), ground, 1.f, floor) ||
+          std::fabs(floor - spot.y) > 0.2f)
+        continue;
+      at.y = floor;
+      if (clear(at) && reachable(at)) return at;
+    }
   return spot;
 }
 

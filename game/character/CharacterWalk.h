@@ -51,6 +51,11 @@ struct CharacterWalk {
   static engine::Routine Run(engine::Component& owner, Body body, engine::vec3 target, float duration, Rules rules,
                              std::function<void()> onComplete);
 
+  // Whether a wall stands between the feet at `from` and at `to` (along x,
+  // at knee, waist and shoulder height); if so `to` is moved back to stop
+  // short of it.
+  static bool WallAhead(const Body& body, const engine::vec3& from, engine::vec3& to);
+
   // Whether the character's test capsule, where it stands now, overlaps
   // the ground layers (4 results at most, into `buffer`).
   static bool Blocked(const engine::Component& owner, const Body& body, engine::Collider** buffer);
@@ -58,10 +63,12 @@ struct CharacterWalk {
   // Where a character of `radius` stands to reach a ball at `ball`: on the
   // floor straight below it, and far enough from walls that neither its
   // body nor the ball at `hand` (its hold point, from its feet) is inside
-  // one. `ball` itself when there is no floor below.
+  // one. With `stepOut`, also not under a ledge (open sky over the hand, for
+  // a throw up), and on the side of any wall where the character stands now
+  // (`standing`, its feet). `ball` itself when there is no floor below.
   static engine::vec3 StandingSpot(const engine::PhysicsWorld& physics, engine::LayerMask ground,
                                    const engine::vec3& ball, float radius, const engine::vec3& hand,
-                                   float ballRadius);
+                                   float ballRadius, const engine::vec3& standing, bool stepOut = true);
 };
 
 }  // namespace Zandrel

@@ -46,10 +46,22 @@ std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
   return out;
 }
 
+bool ThrowSolver::VolumeOf(SceneObject& goal, CourtBox& volume) {
+  const auto* box = goal.GetComponent<BoxCollider>();
+  if (!box || !box->isTrigger()) return false;
+  const Transform& t = goal.transform();
+  const vec3 c = t.TransformPoint(box->center());
+  const vec3 half = glm::abs(t.lossyScale() * box->size()) * 0.5f;
+  volume = CourtBox{vec2(c.x, c.y), vec2(half.x, half.y)};
+  return true;
+}
+
+float ThrowSolver::Gap(const CourtBox& b, const vec3& p) const {
+  return glm::length(glm::max(glm::abs(vec2(p.x, p.y) - b.center) - b.half, vec2(0.f)));
+}
+
 bool ThrowSolver::Near(const CourtBox& b, const vec3& p) const {
-  const float room = model_.ballRadius + model_.clearance;
-  const vec2 d = glm::max(glm::abs(vec2(p.x, p.y) - b.center) - b.half, vec2(0.f));
-  return glm::dot(d, d) < room * room;
+  return Gap(b, p) < model_.ballRadius + model_.clearance;
 }
 
 bool ThrowSolver::Clear(const vec3& p) const {
@@ -64,7 +76,8 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
   const float damping = std::exp(-model_.drag * dt);
   vec3 p = from, v = velocity;
   // A box the ball starts against (a hand over a ledge) does not bar the
-  // way out of it, only a return once the ball has left it.
+  // way out of it, only a return once the ball has left it. Only a way
+  // out: under a ledge the ball rising toward it is barred at once.
   uint32_t leaving = 0;
   if (keepClear)
     for (size_t b = 0; b < boxes_.size() && b < 32; ++b)
@@ -78,7 +91,7 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
         const bool startBox = b < 32 && (leaving >> b & 1u);
         if (!Near(boxes_[b], next)) {
           if (startBox) leaving &= ~(1u << b);
-        } else if (!startBox) {
+        } else if (!startBox || Gap(boxes_[b], next) < Gap(boxes_[b], p) - 1e-5f) {
           return false;
         }
       }
@@ -93,11 +106,54 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
   return false;
 }
 
-std::vector<vec3> ThrowSolver::GoalThrows(const vec3& from, const vec3& goal, float steepness) const {
+bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const CourtBox& box, float room,
+                             vec3& velocityThere) const {
+  const float dt = static_cast<float>(model_.step);
+  const float damping = std::exp(-model_.drag * dt);
+  vec3 p = from, v = velocity;
+  const int steps = static_cast<int>(model_.maxFlight / model_.step);
+  for (int i = 0; i < steps; ++i) {
+    v = (v + model_.gravity * dt) * damping;
+    p += v * dt;
+    if (Gap(box, p) < room) {
+      velocityThere = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<vec3> ThrowSolver::GoalThrows(const vec3& from, const vec3& goal, float steepness,
+                                          const CourtBox* volume) const {
+  return Arcs(from, goal, steepness, 0.5f, volume);
+}
+
+std::vector<vec3> ThrowSolver::Gentlest(std::vector<vec3> arcs, size_t n) {
+  std::stable_sort(arcs.begin(), arcs.end(), [](const vec3& a, const vec3& b) { return glm::length(a) < glm::length(b); });
+  if (arcs.size() > n) arcs.resize(n);
+  return arcs;
+}
+
+std::vector<vec3> ThrowSolver::WayOut(const vec3& from, const vec3& toward) const {
+  constexpr int kSteps = 12;
+  for (int k = 0; k < kSteps; ++k) {
+    const float f = 1.f - static_cast<float>(k) / kSteps;
+    const vec3 at(from.x + (toward.x - from.x) * f, toward.y, 0);
+    std::vector<vec3> out = Arcs(from, at, 0.f, 0.f, nullptr);
+    // Highest first: a ball that comes down steeply stays near where it
+    // lands instead of rolling on to the wall or back under the hoop.
+    std::reverse(out.begin(), out.end());
+    if (!out.empty()) return out;
+  }
+  return {};
+}
+
+std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float steepness, float minGain,
+                                    const CourtBox* volume) const {
   std::vector<vec3> out;
   const float g = -model_.gravity.y;
   if (g <= 0) return out;
-  for (float gain = 0.5f; gain <= 8.f; gain += 0.25f) {
+  for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
     const float apex = std::max(goal.y, from.y) + gain;
     const float vy = std::sqrt(2 * g * (apex - from.y));
     // Drag slows both axes alike, so the height over time does not depend on
@@ -110,6 +166,13 @@ std::vector<vec3> ThrowSolver::GoalThrows(const vec3& from, const vec3& goal, fl
     if (glm::length(launch) > model_.maxSpeed()) continue;
     if (!CrossingDown(from, launch, goal.y, at, vThere, true)) continue;
     if (-vThere.y < steepness * std::fabs(vThere.x)) continue;
+    // The goal counts a ball that comes into its volume falling; the trigger
+    // reports a touch a little before the centres meet, hence the room.
+    if (volume) {
+      vec3 vIn;
+      if (!FirstTouch(from, launch, *volume, model_.ballRadius + 2 * model_.clearance, vIn)) continue;
+      if (vIn.y >= 0 || -vIn.y < steepness * std::fabs(vIn.x)) continue;
+    }
     out.push_back(launch);
   }
   return out;

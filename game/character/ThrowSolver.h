@@ -43,11 +43,23 @@ class ThrowSolver {
   // Launch velocities (x-y plane) that come down through `goal` at least
   // `steepness` times as fast downward as sideways, within the throw's
   // reach and clear of the boxes until then, one per apex height tried,
-  // lowest arc first.
-  std::vector<engine::vec3> GoalThrows(const engine::vec3& from, const engine::vec3& goal, float steepness = 1.3f) const;
+  // lowest arc first. With a `volume` (the goal's trigger box) the ball must
+  // also first touch it falling that steeply: a ball that rises into the
+  // volume (from under the hoop, or an apex inside it) does not count.
+  std::vector<engine::vec3> GoalThrows(const engine::vec3& from, const engine::vec3& goal, float steepness = 1.3f,
+                                       const CourtBox* volume = nullptr) const;
+  // Throws that bring the ball down through the height of `toward` clear of
+  // the boxes, at `toward` itself if any does, else at the farthest point on
+  // the way there that one reaches: the way out from under a ledge or from
+  // behind a wall. Low arcs too, for a ceiling overhead; highest arc first.
+  std::vector<engine::vec3> WayOut(const engine::vec3& from, const engine::vec3& toward) const;
   // The flattest throw at nearly full power whose path passes through
   // `target`; false when no angle reaches it.
   bool DirectThrow(const engine::vec3& from, const engine::vec3& target, engine::vec3& velocity) const;
+
+  // The `n` slowest of `arcs`, slowest first: the throws a small error in
+  // the angle moves least, the ones a person learns to throw.
+  static std::vector<engine::vec3> Gentlest(std::vector<engine::vec3> arcs, size_t n);
 
   // The drag (world units, before the length limit) that launches `velocity`.
   engine::vec3 DragFor(const engine::vec3& velocity) const { return velocity * (model_.mass / model_.hitPower); }
@@ -60,11 +72,23 @@ class ThrowSolver {
   bool Clear(const engine::vec3& p) const;
   bool Near(const CourtBox& box, const engine::vec3& p) const;
 
+  // The trigger box of the goal volume at `goal` in the plane of play; false
+  // when it has none.
+  static bool VolumeOf(engine::SceneObject& goal, CourtBox& volume);
+
   // The solid boxes of a placed level (its box colliders that are not
   // triggers), in the plane of play.
   static std::vector<CourtBox> BoxesOf(engine::SceneObject& level);
 
  private:
+  std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness, float minGain,
+                                 const CourtBox* volume) const;
+  // The velocity where the flight first comes within `room` of `box`;
+  // false when it does not within maxFlight.
+  bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,
+                  engine::vec3& velocityThere) const;
+  float Gap(const CourtBox& box, const engine::vec3& p) const;
+
   ThrowModel model_;
   std::vector<CourtBox> boxes_;
 };

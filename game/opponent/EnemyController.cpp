@@ -146,7 +146,7 @@ void EnemyController::MoveNearBall() {
   rb->Sleep();
   // Where the ball lay, standing on the floor and clear of the walls.
   const vec3 spot = physics ? CharacterWalk::StandingSpot(*physics, groundLayer, p, capsuleCollider->radius(),
-                                                          handOffset_, ballRadius_)
+                                                          handOffset_, ballRadius_, transform().position())
                             : p;
   const CharacterWalk::Body body{rb,           capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2,
                                  handOffset_, ballRadius_};
@@ -191,14 +191,18 @@ bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse) {
   model.maxDrag = maxDrag;
   model.ballRadius = ballRadius_;
   const ThrowSolver solver(model, ThrowSolver::BoxesOf(*levels->currLoadedLevel));
-  std::vector<vec3> arcs = solver.GoalThrows(from, levels->goal->transform().position());
-  // No clear shot from here (behind the divider, under a ledge): lob the
-  // ball home, to throw from there next time.
-  if (arcs.empty() && gameManager) arcs = solver.GoalThrows(from, gameManager->enemyBallPos + vec3(0, 0.5f, 0), 0.f);
+  CourtBox volume;
+  const bool hasVolume = ThrowSolver::VolumeOf(*levels->goal.get(), volume);
+  std::vector<vec3> arcs =
+      solver.GoalThrows(from, levels->goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr);
+  // No clear shot from here (behind the divider, under a ledge, under the
+  // hoop): lob the ball toward home, to throw from there next time.
+  if (!arcs.empty()) arcs = ThrowSolver::Gentlest(std::move(arcs), kGentleArcs);
+  else if (gameManager) arcs = solver.WayOut(from, gameManager->enemyBallPos + vec3(0, 0.5f, 0));
   if (arcs.empty()) return false;
   Random& random = world().random();
-  // One of the gentler arcs, as a person throws.
-  const vec3 v = arcs[random.Range(0, std::min(4, static_cast<int>(arcs.size())))];
+  // One of the gentler arcs, as a person throws (a lob home: one of the highest).
+  const vec3 v = arcs[random.Range(0, std::min(static_cast<int>(kGentleArcs), static_cast<int>(arcs.size())))];
   // The hand's error, smaller on later courts.
   const float t = hardestLevel > 1 ? std::clamp((levels->level - 1) / float(hardestLevel - 1), 0.f, 1.f) : 1.f;
   const float aimError = aimErrorFirst + (aimErrorLast - aimErrorFirst) * t;

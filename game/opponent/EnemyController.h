@@ -86,6 +86,7 @@ class EnemyController : public engine::Component {
   float throwWaitMin = 0.5f, throwWaitMax = 3;
 
   static constexpr int kIdentities = 5;
+  static constexpr size_t kGentleArcs = 4;  // of the goal throws that reach, the slowest this many are thrown
   // The speed of the player's ball at the last hit that stunned, for logs.
   float lastHitSpeed() const { return lastHitSpeed_; }
 

@@ -159,7 +159,8 @@ void PlayerController::DragStart() {
   // Toward where the ball was, standing on the floor and clear of the walls.
   const vec3 spot =
       physics_ && capsuleCollider
-          ? CharacterWalk::StandingSpot(*physics_, groundLayer, p, capsuleCollider->radius(), handOffset_, ballRadius_)
+          ? CharacterWalk::StandingSpot(*physics_, groundLayer, p, capsuleCollider->radius(), handOffset_, ballRadius_,
+                                        transform().position())
           : p;
   const CharacterWalk::Body body{rb, capsuleCollider, physics_, groundLayer, yLocalOffset1, yLocalOffset2};
   StartRoutine(CharacterWalk::Run(*this, body, spot, 0.2f, CharacterWalk::Rules{}, nullptr));
@@ -197,7 +198,8 @@ void PlayerController::DragReleased() {
   ballRb->AddImpulse(impulse);
   const vec3 recoil = -forceTowards_ * reverseForce;
   if (rb) rb->AddImpulse(recoil);
-  GameTrace::Event(world(), "throw impulse " + TraceVec(impulse) + " recoil " + TraceVec(recoil));
+  GameTrace::Event(world(), "throw impulse " + TraceVec(impulse) + " recoil " + TraceVec(recoil) + " from " +
+                                TraceVec(ball->transform().position()));
 }
 
 void PlayerController::ReleaseBall() {

@@ -160,6 +160,94 @@ TEST(ThrowSolver, ArcsItFindsComeDownThroughTheHoopOnEveryCourt) {
   EXPECT_GE(withProps, 10);
 }
 
+// Steps a flight as the solver does; calls `each(p, v)` after every step
+// until it returns false.
+template <class F>
+void Step(const ThrowModel& m, vec3 p, vec3 v, F each) {
+  for (int i = 0; i < 400; ++i) {
+    v = (v + m.gravity * 0.02f) * std::exp(-m.drag * 0.02f);
+    p += v * 0.02f;
+    if (!each(p, v)) return;
+  }
+}
+
+float Gap(const CourtBox& b, const vec3& p) {
+  return glm::length(glm::max(glm::abs(vec2(p.x, p.y) - b.center) - b.half, vec2(0.f)));
+}
+
+// The goal counts a ball that comes into its volume falling. From under the
+// hoop beside a divider (where a missed ball drops on a court with a
+// divider) every arc that comes down through the hoop rises into the volume
+// first: none may be offered, and the way out lobs the ball home instead.
+TEST(ThrowSolver, OnlyArcsThatFallIntoTheVolumeCount) {
+  ThrowModel model;
+  model.drag = 0.05f;
+  const vec3 goal(-0.5f, 5.75f, 0);
+  const CourtBox volume{{goal.x, goal.y}, {0.8f, 0.25f}};
+  const std::vector<CourtBox> court = {{{0, -0.5f}, {9, 0.5f}},            // floor
+                                       {{0, 0.75f}, {0.25f, 0.75f}},       // divider
+                                       {{-1.45f, 6}, {0.1f, 0.1f}},        // rims
+                                       {{0.45f, 6}, {0.1f, 0.1f}}};
+  const ThrowSolver solver(model, court);
+  struct Case {
+    const char* what;
+    vec3 hand;
+    bool scores;
+  };
+  const Case cases[] = {{"under the hoop beside the divider", {0.65f, 1.45f, 0}, false},
+                        {"the opponent's start spot", {2.7f, 1.45f, 0}, true},
+                        {"the player's start spot", {-2.7f, 1.45f, 0}, true}};
+  for (const Case& k : cases) {
+    const auto arcs = solver.GoalThrows(k.hand, goal, 1.3f, &volume);
+    EXPECT_EQ(!arcs.empty(), k.scores) << k.what;
+    for (const vec3& v : arcs)
+      Step(model, k.hand, v, [&](const vec3& p, const vec3& u) {
+        if (Gap(volume, p) >= model.ballRadius + 0.1f) return true;
+        EXPECT_LT(u.y, 0) << k.what << ": rising into the volume";
+        EXPECT_GE(-u.y, 1.3f * std::fabs(u.x)) << k.what;
+        return false;
+      });
+  }
+  // Without the volume the solver offers arcs from under the hoop that
+  // rise into it: the throws that never scored.
+  bool rising = false;
+  for (const vec3& v : solver.GoalThrows(cases[0].hand, goal))
+    Step(model, cases[0].hand, v, [&](const vec3& p, const vec3& u) {
+      if (Gap(volume, p) >= model.ballRadius + 0.1f) return true;
+      rising = rising || u.y >= 0;
+      return false;
+    });
+  EXPECT_TRUE(rising);
+  const vec3 home(3.5f, 0.85f, 0);
+  const auto out = solver.WayOut(cases[0].hand, home);
+  ASSERT_FALSE(out.empty());
+  EXPECT_GE(out.front().y, out.back().y);  // highest first
+  for (const vec3& v : out) {
+    vec3 at, there;
+    ASSERT_TRUE(solver.CrossingDown(cases[0].hand, v, home.y, at, there, true));
+    EXPECT_NEAR(at.x, home.x, 0.05f);
+  }
+}
+
+// A hand just under a ledge starts against it: the ball may leave it, but
+// not rise into it. No goal throw is offered; the way out stays under it.
+TEST(ThrowSolver, ALedgeOverTheHandBarsTheWayUp) {
+  ThrowModel model;
+  model.drag = 0.05f;
+  const CourtBox ledge{{-6, 2.0f}, {1, 0.2f}};  // its underside 0.35 over the ball's centre
+  const ThrowSolver solver(model, {{{0, -0.5f}, {9, 0.5f}}, ledge});
+  const vec3 hand(-6, 1.45f, 0), home(-3.5f, 0.85f, 0);
+  EXPECT_TRUE(solver.GoalThrows(hand, vec3(0, 5.75f, 0)).empty());
+  const auto out = solver.WayOut(hand, home);
+  ASSERT_FALSE(out.empty());
+  for (const vec3& v : out)
+    Step(model, hand, v, [&](const vec3& p, const vec3&) {
+      if (std::fabs(p.x - ledge.center.x) < ledge.half.x + model.ballRadius)
+        EXPECT_LE(p.y, ledge.center.y - ledge.half.y - model.ballRadius) << "into the ledge";
+      return p.y > home.y;
+    });
+}
+
 TEST(ThrowSolver, DirectThrowPassesThroughItsTarget) {
   ThrowModel model;
   model.drag = 0.05f;

@@ -2,7 +2,9 @@
 // real physics, both the current controller and its earlier form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <vector>
 
 #include "game/opponent/ArgumentOutOfRange.h"
 #include "tests/opponent/CourtFixture.h"
@@ -100,24 +102,36 @@ TEST(OpponentWalk, ReachesTheBallSpotInOneRealSecondEvenInSlowMotion) {
 }
 
 // Where the walk ends: on the floor below the ball, and, by a wall, far
-// enough off that neither the body nor the ball in the hand is inside it.
+// enough off that neither the body nor the ball in the hand is inside it;
+// not under a ledge (it could only throw sideways from there); and never
+// through a divider between it and the ball, however long a frame's step.
 TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
+  struct Box {
+    vec3 center, scale;
+  };
   struct Case {
     const char* what;
     vec3 ball;
-    bool wall;  // a wall whose face is at x = -1
+    std::vector<Box> boxes;
+    float feetX;  // where it stands; NaN: anywhere that passes the checks
+    float minFeetX = -100;
   };
+  const float any = std::nanf("");
   const Case cases[] = {
-      {"a ball resting against a wall", {-0.65f, 0.35f, 0}, true},
-      {"a ball in the air", {2.5f, 3.0f, 0}, false},
+      {"a ball resting against a wall", {-0.65f, 0.35f, 0}, {{{-1.5f, 3, 0}, {1, 6, 2}}}, 0.2f},
+      {"a ball in the air", {2.5f, 3.0f, 0}, {}, 2.5f},
+      // A ledge over the ball, 2.1 up: room for the body, none to throw up.
+      {"a ball under a ledge", {2.5f, 0.35f, 0}, {{{2.5f, 2.3f, 0}, {3, 0.4f, 2}}}, any},
+      // The divider stands between the opponent (x = 4) and its ball.
+      {"a ball across the divider", {2.0f, 0.35f, 0}, {{{3.0f, 1.0f, 0}, {0.5f, 2, 2}}}, any, 3.25f + 0.8f + 0.35f},
   };
   for (const Case& k : cases) {
     Court c;
-    if (k.wall) {
+    for (const Box& b : k.boxes) {
       auto& wall = c.world().CreateObject("Wall");
       wall.SetLayer(8);
-      wall.transform().SetPosition({-1.5f, 3, 0});
-      wall.transform().SetLocalScale({1, 6, 2});
+      wall.transform().SetPosition(b.center);
+      wall.transform().SetLocalScale(b.scale);
       wall.AddComponent<BoxCollider>();
     }
     c.ball->transform().SetPosition(k.ball);
@@ -128,10 +142,18 @@ TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
     c.StepSeconds(1.1);  // the walk is over; the throw wait runs
     ASSERT_TRUE(c.Holding()) << k.what;
     const vec3 feet = c.enemy->transform().position();
+    const vec3 held = c.ball->transform().position();
     EXPECT_NEAR(feet.y, 0, 0.02f) << k.what;
-    EXPECT_NEAR(feet.x, k.wall ? 0.2f : k.ball.x, 0.05f) << k.what;
-    EXPECT_GE(feet.x - 0.35f, -1.f) << k.what << ": the body in the wall";
-    EXPECT_GE(c.ball->transform().position().x - 0.35f, -1.f - 1e-3f) << k.what << ": the ball in the wall";
+    if (!std::isnan(k.feetX)) EXPECT_NEAR(feet.x, k.feetX, 0.05f) << k.what;
+    EXPECT_GE(feet.x, k.minFeetX - 1e-3f) << k.what << ": across the divider";
+    Collider* found[4] = {};
+    EXPECT_EQ(c.physics->OverlapCapsule(feet + vec3(0, 0.45f, 0), feet + vec3(0, 1.45f, 0), 0.33f, found, 4,
+                                        LayerMask::Layer(8)),
+              0)
+        << k.what << ": the body in a wall";
+    EXPECT_EQ(c.physics->OverlapCapsule(held, held, 0.34f, found, 4, LayerMask::Layer(8)), 0)
+        << k.what << ": the ball in a wall";
+    EXPECT_FALSE(c.physics->Raycast(held, vec3(0, 1, 0), 4.f, LayerMask::Layer(8))) << k.what << ": under a ledge";
   }
 }
 
