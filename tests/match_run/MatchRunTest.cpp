@@ -53,7 +53,9 @@ std::string HashOf(const std::string& out) {
 TEST(MatchRun, SeededAutoplayEndsWithAWinnerRepeatsAndReplays) {
   testing_support::TempDir dir;
   const std::string file = (dir.path() / "run.json").string();
-  const std::string args = "--headless --play-now --autoplay --levels 1 --seed 3";
+  // Seed 5: its touches under seed 6 end elsewhere (seed 3's under seed 4
+  // happen to end the level in the same state).
+  const std::string args = "--headless --play-now --autoplay --levels 1 --seed 5";
   const Result recorded = Zandrel(args + " --record '" + file + "'");
   ASSERT_EQ(recorded.exit, 0) << recorded.out;
   EXPECT_TRUE(std::regex_search(recorded.out, std::regex(R"(win   (player|opponent)  \d+-\d+)"))) << recorded.out;
