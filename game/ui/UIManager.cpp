@@ -66,6 +66,7 @@ void UIManager::Fields(FieldVisitor& v) {
   v("arrow", arrow);
   v("speed", speed);
   v("toast", toast);
+  v("toastTime", toastTime);
 }
 
 void UIManager::RegisterButtons() {

@@ -57,6 +57,8 @@ class UIManager : public engine::Component {
   engine::Ref<engine::RectTransform> arrow;
   float speed = 1;
   engine::Ref<engine::SceneObject> toast;
+  // Game seconds a toast stays up; a tenth of a second was gone before anyone could read it.
+  float toastTime = 2;
 
   static UIManager* Instance() { return instance_.get(); }
 
@@ -141,6 +143,7 @@ class UIManager : public engine::Component {
   std::string granterCoinType;
   int videoSubscription_ = 0;  // the rewardUserNow subscription of videoCallback; 0 for none
   double flightSourceUntil_ = 0;
+  int toastsShown_ = 0;
   engine::PrefStore* prefs_ = nullptr;
 };
 

@@ -125,7 +125,10 @@ Routine UIManager::showToast(std::string message) {
   toast->transform().SetLocalScale(vec3(1.f));
   toast->SetActive(true);
   GameTrace::Event(world(), "toast \"" + message + "\"");
-  co_await WaitSeconds{0.1};
+  // A newer toast keeps the whole of its time.
+  const int mine = ++toastsShown_;
+  co_await WaitSeconds{toastTime};
+  if (mine != toastsShown_) co_return;
   toast->transform().SetLocalScale(vec3(0.f));
   toast->SetActive(false);
 }

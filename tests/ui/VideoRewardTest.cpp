@@ -23,18 +23,28 @@ void NoFill(World& w) {
 
 Text& ToastText(RewardScene& s) { return *s.ui().toast->transform().GetChild(0)->gameObject().GetComponent<Text>(); }
 
-TEST(Videos, NoneReadyShowsTheToastForATenthOfASecond) {
+TEST(Videos, NoneReadyShowsTheToastLongEnoughToRead) {
   RewardScene s(NoFill);
   s.StepUntil(s.now(), 1);
+  const float up = s.ui().toastTime;
+  ASSERT_GE(up, 1.5f) << "the game scene's toast must stay up long enough to read";
   s.ui().onWatchVideo("multiplecoin");
   EXPECT_FALSE(s.shown(s.ui().toast)) << "shown at the end of the frame";
   s.Step();
   EXPECT_TRUE(s.shown(s.ui().toast));
   EXPECT_EQ(ToastText(s).text(), "Video  Not  Available");
   EXPECT_EQ(AdsMediation::rewardUserNow.count(), 0);
-  s.Step(5);  // 5/60 s
+  // A second toast halfway through keeps its whole time.
+  const double first = s.now();
+  s.StepUntil(first, up / 2);
+  s.ui().onWatchVideo("coins");
+  s.Step();
+  const double second = s.now();
+  s.StepUntil(first, up + 0.1);
+  EXPECT_TRUE(s.shown(s.ui().toast)) << "the first toast's end hid the second";
+  s.StepUntil(second, up - 0.05);
   EXPECT_TRUE(s.shown(s.ui().toast));
-  s.Step(2);
+  s.StepUntil(second, up + 0.05);
   EXPECT_FALSE(s.shown(s.ui().toast));
   EXPECT_EQ(s.ui().toast->transform().localScale(), vec3(0.f));
 }
