@@ -12,12 +12,12 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/widgets/ButtonBindings.h"
 #include "engine/widgets/Text.h"
+#include "game/GameTrace.h"
 #include "game/SingleInstance.h"
 #include "game/Wiring.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GameManager.h"
 #include "game/save/SavedKeys.h"
-#include "game/store/StoreCoins.h"
 #include "game/ui/UIManager.h"
 
 using engine::SceneObject;
@@ -191,12 +191,14 @@ void StoreManager::TileButton(const Family& f, int skin) {
   if (skin < 0 || skin >= static_cast<int>(prices.size())) return;
   gm_->CoinsNegativeCheck();
   if (gm_->playerCoins < prices[skin]) {
-    StoreCoins::ShowInsuffCoinPanel(*this);
+    ui_->ShowInsuffCoinPanel();
     return;
   }
   SceneObject* tile = (this->*f.tiles)[skin].get();
   if (prices[skin] != 0) {
-    StoreCoins::CoinsDecrement(*this, prices[skin]);
+    StartRoutine(ui_->CoinsDecrement(prices[skin]));
+    GameTrace::Event(world(), "store: bought for " + std::to_string(prices[skin]) + ", coins " +
+                                  std::to_string(gm_->playerCoins));
     prices[skin] = 0;
     Show(tile, f.locked, false);
     Show(tile, f.unlocked, true);

@@ -13,7 +13,8 @@
 #include "game/Wiring.h"
 #include "game/match/GameManager.h"
 #include "game/save/SavedKeys.h"
-#include "game/store/StoreCoins.h"
+#include "game/GameTrace.h"
+#include "game/ui/EssentialMethods.h"
 #include "game/ui/UIManager.h"
 
 using engine::SceneObject;
@@ -78,6 +79,7 @@ void StoreManagerUpdated::CheckWiring() {
   if (!prefs_) fail("needs the preference store");
   gm_ = &RequiredInstance<GameManager>(*this, "GameManager");
   sm_ = &RequiredInstance<SoundManager>(*this, "SoundManager");
+  ui_ = &RequiredInstance<UIManager>(*this, "UIManager");
   if (!ballDotParent || !characterDotParent || !dotTemplate) fail("ballDotParent, characterDotParent, dotTemplate: not set");
   if (!currBallPriceText || !characterPriceText || !ballImage) fail("price labels and ballImage: not set");
   const size_t balls = ballsSprites.size(), chars = characters.size();
@@ -185,7 +187,7 @@ void StoreManagerUpdated::OnBuyBall() {
   if (!ballStatus[currOpenBall]) {
     const int price = ballPrices[currOpenBall];
     if (gm_->playerCoins < price) {
-      StoreCoins::ShowInsuffCoinPanel(*this);
+      ui_->ShowInsuffCoinPanel();
     } else {
       OnBuyCoinsDeduction(price);
       ballStatus[currOpenBall] = true;
@@ -200,7 +202,7 @@ void StoreManagerUpdated::OnBuyCharacter() {
   if (!characterStatus[currOpencharacter]) {
     const int price = characterPrices[currOpencharacter];
     if (gm_->playerCoins < price) {
-      StoreCoins::ShowInsuffCoinPanel(*this);
+      ui_->ShowInsuffCoinPanel();
     } else {
       OnBuyCoinsDeduction(price);
       characterStatus[currOpencharacter] = true;
@@ -211,7 +213,13 @@ void StoreManagerUpdated::OnBuyCharacter() {
   SetCharcter();
 }
 
-void StoreManagerUpdated::OnBuyCoinsDeduction(int price) { StoreCoins::CoinsDecrement(*this, price); }
+void StoreManagerUpdated::OnBuyCoinsDeduction(int price) {
+  const int from = gm_->playerCoins;
+  StartRoutine(MyUtilities::EssentialMethods::TextCounter(*ui_->playerCurrCoinsText, from, from - price, 1));
+  gm_->playerCoins = from - price;
+  keys::kPlayerCoins.Write(*prefs_, gm_->playerCoins);
+  GameTrace::Event(world(), "store: bought for " + std::to_string(price) + ", coins " + std::to_string(gm_->playerCoins));
+}
 
 void StoreManagerUpdated::OnStoreClose() {
   if (ballStatus[currOpenBall]) UpdateBallSkin();

@@ -21,6 +21,7 @@ namespace Zandrel {
 
 class GameManager;
 class SoundManager;
+class UIManager;
 
 class StoreManagerUpdated : public MyUtilities::Singleton<StoreManagerUpdated> {
  public:
@@ -78,6 +79,7 @@ class StoreManagerUpdated : public MyUtilities::Singleton<StoreManagerUpdated> {
   // The scene's managers, checked at Start.
   GameManager* gm_ = nullptr;
   SoundManager* sm_ = nullptr;
+  UIManager* ui_ = nullptr;
 };
 
 }  // namespace Zandrel

@@ -110,7 +110,10 @@ void UIManager::UpdatePlayerCoins() {
   playerCurrCoinsText->SetText(std::to_string(gm->playerCoins));
 }
 
-void UIManager::ShowInsuffCoinPanel() { StartRoutine(ShowAndHidePanel(insuffCoinsPanel, 2)); }
+void UIManager::ShowInsuffCoinPanel() {
+  GameTrace::Event(world(), "store: not enough coins");
+  StartRoutine(ShowAndHidePanel(insuffCoinsPanel, 2));
+}
 
 Routine UIManager::ShowAndHidePanel(Ref<SceneObject> panel, float time) {
   if (!panel) co_return;

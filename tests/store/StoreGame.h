@@ -90,5 +90,7 @@ class StoreGame {
 
 inline const std::string kShop = "Canvas/Shop";
 inline const std::string kHead = "Player/Body/Hips/Spine/Head";
+// The one insufficient-coins panel, the interface's, drawn above the shop.
+inline const std::string kPanel = "Canvas/InsufficientCoinsPanel";
 
 }  // namespace store_testing

@@ -95,11 +95,12 @@ TEST_F(StoreTest, BuyingAtTheExactPriceLeavesZeroAndTheLabelCountsDown) {
   EXPECT_EQ(g.prefs().GetInt("playerCoins", -1), 0);
   EXPECT_EQ(g.prefs().GetInt("ballStatus_1", 0), 1);
   EXPECT_FALSE(g.Shown(kShop + "/Carousel/BallCard/PriceTag"));
-  g.StepRealSeconds(0.5);
+  // The counter's 50 steps each wait 0.02 s and a whole frame: 1.67 s at 60 frames a second.
+  g.StepRealSeconds(0.8);
   const int half = std::stoi(g.Coins());
   EXPECT_GT(half, 0);
   EXPECT_LT(half, 150);
-  g.StepRealSeconds(0.6);
+  g.StepRealSeconds(0.9);
   EXPECT_EQ(g.Coins(), "0");
   // Bought is not in play until the store closes on it; then it is, and stored.
   EXPECT_EQ(g.BallColor(), Asset("BallMaterials/BallSkin0"));
@@ -114,7 +115,7 @@ TEST_F(StoreTest, ClosingOnAnUnownedItemChangesNothingInPlay) {
   c.OnNextBall();
   c.OnNextCharacter();
   c.OnBuyCharacter();  // 300 > 10: the panel, nothing bought
-  EXPECT_TRUE(g.Shown(kShop + "/InsuffCoinsPanel"));
+  EXPECT_TRUE(g.Shown(kPanel));
   EXPECT_FALSE(c.characterOwned(1));
   EXPECT_EQ(g.gm().playerCoins, 10);
   c.OnStoreClose();
@@ -124,7 +125,7 @@ TEST_F(StoreTest, ClosingOnAnUnownedItemChangesNothingInPlay) {
   EXPECT_EQ(g.prefs().GetInt("currOpenBall", -1), 0);
   EXPECT_EQ(g.prefs().GetInt("currOpencharacter", -1), 0);
   g.StepRealSeconds(2.05);
-  EXPECT_FALSE(g.Shown(kShop + "/InsuffCoinsPanel"));
+  EXPECT_FALSE(g.Shown(kPanel));
 }
 
 TEST_F(StoreTest, GridTilesBuyOnceSelectAndApplyAtOnce) {
@@ -152,12 +153,12 @@ TEST_F(StoreTest, GridTilesBuyOnceSelectAndApplyAtOnce) {
     const std::string tile = k.tile + std::to_string(k.item);
     // One coin short: the panel for 2 seconds; selection, item and balance unchanged.
     (g.grid().*k.tap)(k.item);
-    EXPECT_TRUE(g.Shown(kShop + "/InsuffCoinsPanel"));
+    EXPECT_TRUE(g.Shown(kPanel));
     EXPECT_FALSE(g.Shown(tile + "/Selected"));
     EXPECT_EQ(g.gm().playerCoins, k.price - 1);
     EXPECT_EQ(g.prefs().GetInt(k.indexKey, -1), -1);
     g.StepRealSeconds(2.05);
-    EXPECT_FALSE(g.Shown(kShop + "/InsuffCoinsPanel"));
+    EXPECT_FALSE(g.Shown(kPanel));
 
     // Exactly enough: bought, unlocked, selected, applied, stored.
     g.gm().playerCoins = k.price;

@@ -2,6 +2,7 @@
 // xdotool: open it from the play screen, buy a ball skin that goes on the
 // ball at once, and meet the insufficient-coins panel.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/RectTransform.h"
 #include "game/Bootstrap.h"
 #include "game/match/GameManager.h"
 #include "game/store/StoreManager.h"
@@ -69,6 +71,18 @@ struct ShopWindow {
     }
     return false;
   }
+  // The colour drawn at a pixel (bottom-left origin) of the next frame.
+  glm::ivec3 PixelAt(vec2 p) {
+    const auto shot = dir.path() / "frame.png";
+    app->Step(true, shot);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    if (!px) throw std::runtime_error("no screenshot");
+    const unsigned char* c = px + (size_t(h - 1 - int(p.y)) * w + int(p.x)) * 3;
+    const glm::ivec3 rgb(c[0], c[1], c[2]);
+    stbi_image_free(px);
+    return rgb;
+  }
   Color BallColor() {
     return app->world().FindByName("PlayerBall")->GetComponent<MeshRenderer>()->materials.at(0)->color;
   }
@@ -90,9 +104,13 @@ TEST(ShopWindow, OpenFromThePlayScreenBuyASkinAndMeetThePanel) {
   EXPECT_EQ(w.BallColor(), Material::Find("BallMaterials/BallSkin1")->color);
   EXPECT_TRUE(w.Find("Canvas/Shop/Grids/Grid0/Ball1/Selected").activeSelf());
 
-  // Ball skin 7 costs 800: the panel, and nothing else changes.
-  EXPECT_TRUE(w.Click("Canvas/Shop/Grids/Grid0/Ball7",
-                      [&] { return w.Find("Canvas/Shop/InsuffCoinsPanel").activeSelf(); }));
+  // Ball skin 7 costs 800: the panel, drawn above the shop, and nothing else changes.
+  SceneObject& panel = w.Find("Canvas/InsufficientCoinsPanel");
+  EXPECT_TRUE(w.Click("Canvas/Shop/Grids/Grid0/Ball7", [&] { return panel.activeSelf(); }));
+  const Rect r = panel.GetComponent<RectTransform>()->ScreenRect();
+  const glm::ivec3 seen = w.PixelAt({r.center().x, r.center().y + r.height() * 0.4f});  // above its label
+  EXPECT_GT(seen.r, 140) << "the panel's red is not on top: " << seen.r << "," << seen.g << "," << seen.b;
+  EXPECT_LT(seen.g, 80);
   EXPECT_EQ(gm.playerCoins, 50);
   EXPECT_FALSE(w.Find("Canvas/Shop/Grids/Grid0/Ball7/Selected").activeSelf());
 
