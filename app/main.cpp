@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--trace", o.trace, "Print one line per game event on standard output");
   cli.add_flag("--autoplay", o.autoplay,
                "Play the player's side by scripted touches and print a match log; ends after --levels levels");
-  cli.add_option("--levels", o.levels, "Levels to play with --autoplay (a win goes on, a loss retries)")
+  cli.add_option("--levels", o.levels, "Levels to win with --autoplay (a loss retries the level and does not count)")
       ->check(CLI::PositiveNumber);
   cli.add_option("--record", o.record, "Write the seed, options and input of this run to a replay file");
   cli.add_option("--replay", o.replay, "Run a replay file again from a fresh data folder: in a window at its own pace where there is a display, else (or with --headless) headless")

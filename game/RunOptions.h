@@ -21,7 +21,7 @@ struct RunOptions {
   bool trace = false;
   std::string screenshot;  // after the last frame, written here as PNG
   bool autoplay = false;
-  int levels = 1;
+  int levels = 1;                // a match run ends when this many levels are won (a loss retries)
   std::string record;           // replay file to write, or empty
   std::string replay;           // replay file to run, or empty
   std::string ads;              // "always", "never", "flaky"; empty: as the scene says

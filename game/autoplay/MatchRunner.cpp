@@ -28,6 +28,8 @@ using namespace engine;
 namespace Zandrel {
 
 namespace {
+constexpr int kMaxTries = 10;  // levels played per level to win, at most
+
 // The saved keys a run starts from; a replay restores them.
 void SnapshotPrefs(const PrefStore& prefs, ReplayFile& r) {
   constexpr int32_t kMissing = std::numeric_limits<int32_t>::min();
@@ -136,7 +138,9 @@ int MatchRunner::Run(const RunOptions& options) {
       levelSince = now;
     }
     if (replaying) continue;
-    if (log.levelsFinished() >= c.levels && log.resultShown()) break;
+    // Levels are won through: a loss retries the level and does not count,
+    // up to a bound for a court the player cannot win at all.
+    if (log.resultShown() && (log.playerWins() >= c.levels || log.levelsFinished() >= kMaxTries * c.levels)) break;
     if (now - levelSince > c.levelTimeout) {
       std::printf("no result after %.0f s of play\n", c.levelTimeout);
       exit = kNoResult;

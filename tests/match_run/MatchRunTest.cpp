@@ -73,7 +73,7 @@ TEST(MatchRun, SeededAutoplayEndsWithAWinnerRepeatsAndReplays) {
     return static_cast<int>(std::distance(std::sregex_iterator(recorded.out.begin(), recorded.out.end(), re),
                                           std::sregex_iterator()));
   };
-  EXPECT_EQ(std::stoi(sum[1]) + std::stoi(sum[2]), 1);
+  EXPECT_EQ(std::stoi(sum[1]), 1);  // one level won, after any losses
   EXPECT_EQ(std::stoi(sum[3]), count(R"(goal  player \+)"));
   EXPECT_EQ(std::stoi(sum[4]), count(R"(goal  opponent \+)"));
   EXPECT_GT(std::stod(sum[5]), 0);
