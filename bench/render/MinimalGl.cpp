@@ -170,10 +170,12 @@ int main(int argc, char** argv) {
   SDL_GL_SetSwapInterval(0);
   TTF_Init();
 
-  const auto shaders = engine::ShaderSources();
-  const GLuint lit = Program(shaders[0].vertexBody, shaders[0].fragmentBody);
-  const GLuint depth = Program(shaders[1].vertexBody, shaders[1].fragmentBody);
-  const GLuint sprite = Program(shaders[2].vertexBody, shaders[2].fragmentBody);
+  auto shader = [](std::string_view name) {
+    for (const auto& s : engine::ShaderSources())
+      if (s.name == name) return Program(s.vertexBody, s.fragmentBody);
+    return GLuint(0);
+  };
+  const GLuint lit = shader("lit"), depth = shader("depth"), sprite = shader("sprite");
   const Shape shapes[5] = {Upload(*engine::Primitives::Box()), Upload(*engine::Primitives::Cylinder()),
                            Upload(*engine::Primitives::Capsule()), Upload(*engine::Primitives::Cone()),
                            Upload(*engine::Primitives::Sphere())};

@@ -14,7 +14,7 @@ struct ShaderSource {
   const char* fragmentBody;
 };
 
-// "lit", "depth" and "sprite".
+// "lit", "unlit", "depth" and "sprite".
 std::span<const ShaderSource> ShaderSources();
 
 // Builds `source` in the current GL context as the renderer does, for GLES

@@ -209,7 +209,7 @@ TEST(WindowShaders, EveryShaderBuildsAsGles30) {
   SDL_GLContext ctx = SDL_GL_CreateContext(win);
   ASSERT_NE(ctx, nullptr) << SDL_GetError();
   EXPECT_FALSE(epoxy_is_desktop_gl());
-  ASSERT_EQ(ShaderSources().size(), 3u);
+  ASSERT_EQ(ShaderSources().size(), 4u);
   for (const ShaderSource& src : ShaderSources()) {
     EXPECT_EQ(BuildShader(src, true), "") << src.name;
     EXPECT_NE(BuildShader(src, false), "") << src.name;

@@ -28,7 +28,7 @@ struct GlRendererState {
   bool ready = false;
   bool failed = false;
   bool gles = false;
-  GlProgram lit, depth, sprite;
+  GlProgram lit, unlit, depth, sprite;
   std::unique_ptr<GlMeshCache> meshes;
   std::unique_ptr<GlTextureCache> textures;
   std::unique_ptr<SpriteBatch> batch;
@@ -45,13 +45,17 @@ struct GlRendererState {
     const MeshRenderer* renderer;
     float depth;
     bool transparent;
+    bool anyLit, anyUnlit;  // its sub-meshes' materials
   };
   std::vector<Item> items;
 
   struct LitUniforms {
-    GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, shadowMap, useTexture, unlit,
-        shadows, shadowStrength, cameraPosition, lightDirection, lightColor, ambient, shadowTexel, fill;
+    GLint model, normalMatrix, viewProjection, lightViewProjection, color, texture, shadowMap, useTexture, shadows,
+        shadowStrength, cameraPosition, lightDirection, lightColor, ambient, shadowTexel, fill;
   } u{};
+  struct UnlitUniforms {
+    GLint model, viewProjection, color, texture, useTexture;
+  } uu{};
   GLint depthModel = -1, depthLightVp = -1, spriteVp = -1, spriteTex = -1;
 };
 
@@ -69,15 +73,19 @@ namespace {
 void InitState(GlRendererState& s) {
   s.gles = !epoxy_is_desktop_gl();
   s.lit.Build("lit", shaders::kLitVertex, shaders::kLitFragment, s.gles);
+  s.unlit.Build("unlit", shaders::kUnlitVertex, shaders::kUnlitFragment, s.gles);
   s.depth.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, s.gles);
   s.sprite.Build("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, s.gles);
   auto& u = s.u;
   const GlProgram& p = s.lit;
   u = {p.Uniform("uModel"), p.Uniform("uNormalMatrix"), p.Uniform("uViewProjection"),
        p.Uniform("uLightViewProjection"), p.Uniform("uColor"), p.Uniform("uTexture"), p.Uniform("uShadowMap"),
-       p.Uniform("uUseTexture"), p.Uniform("uUnlit"), p.Uniform("uShadows"), p.Uniform("uShadowStrength"),
-       p.Uniform("uCameraPosition"), p.Uniform("uLightDirection"), p.Uniform("uLightColor"),
-       p.Uniform("uAmbient"), p.Uniform("uShadowTexel"), p.Uniform("uFill")};
+       p.Uniform("uUseTexture"), p.Uniform("uShadows"), p.Uniform("uShadowStrength"), p.Uniform("uCameraPosition"),
+       p.Uniform("uLightDirection"), p.Uniform("uLightColor"), p.Uniform("uAmbient"), p.Uniform("uShadowTexel"),
+       p.Uniform("uFill")};
+  const GlProgram& q = s.unlit;
+  s.uu = {q.Uniform("uModel"), q.Uniform("uViewProjection"), q.Uniform("uColor"), q.Uniform("uTexture"),
+          q.Uniform("uUseTexture")};
   s.depthModel = s.depth.Uniform("uModel");
   s.depthLightVp = s.depth.Uniform("uLightViewProjection");
   s.spriteVp = s.sprite.Uniform("uViewProjection");
@@ -183,8 +191,13 @@ size_t GatherMeshes(GlRendererState& s, World& world, const GlFrame& f, vec3& ca
     const glm::mat4 model = r->transform().localToWorldMatrix();
     bool transparent = false;
     for (auto& m : r->materials) transparent = transparent || (m && m->transparent());
+    bool anyLit = false, anyUnlit = false;
+    for (size_t sm = 0; sm < gm->subMeshes.size(); ++sm) {
+      const MaterialHandle mat = r->MaterialFor(static_cast<int>(sm));
+      (mat && mat->unlit ? anyUnlit : anyLit) = true;
+    }
     const float depth = glm::dot(vec3(model[3]) - f.cameraPosition, f.cameraForward);
-    s.items.push_back({gm, model, r, depth, transparent});
+    s.items.push_back({gm, model, r, depth, transparent, anyLit, anyUnlit});
     if (r->castShadows) GrowBounds(model, mesh->bounds(), castersLo, castersHi);
   }
   std::stable_sort(s.items.begin(), s.items.end(), [](const auto& a, const auto& b) {
@@ -229,8 +242,13 @@ glm::mat4 ShadowPass(GlRendererState& s, const vec3& lightDir, const vec3& lo, c
   return lightVp;
 }
 
-// The lit program with what is the same for every mesh of the frame.
-void UseLitProgram(GlRendererState& s, const GlFrame& f, const SceneLight& l, const glm::mat4& lightVp, bool shadowed) {
+// Both mesh programs with what is the same for every mesh of the frame
+// (a program keeps its uniforms while another is in use).
+void SetMeshFrameUniforms(GlRendererState& s, const GlFrame& f, const SceneLight& l, const glm::mat4& lightVp,
+                          bool shadowed) {
+  s.unlit.Use();
+  glUniformMatrix4fv(s.uu.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+  glUniform1i(s.uu.texture, 0);
   s.lit.Use();
   auto& u = s.u;
   glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(f.viewProjection));
@@ -249,50 +267,72 @@ void UseLitProgram(GlRendererState& s, const GlFrame& f, const SceneLight& l, co
   glBindTexture(GL_TEXTURE_2D, s.shadowTex);
 }
 
-// Items [begin, end) with the lit program, one draw a sub-mesh.
-void DrawLitMeshes(GlRendererState& s, const GlFrame& f, size_t begin, size_t end) {
-  auto& u = s.u;
-  for (size_t i = begin; i < end; ++i) {
-    const auto& it = s.items[i];
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+enum class Shading { Lit, Unlit };
+
+// The sub-meshes of an item whose material has `shading`, one draw each,
+// with that shading's program in use.
+void DrawSubMeshes(GlRendererState& s, const GlFrame& f, const GlRendererState::Item& it, Shading shading) {
+  const bool lit = shading == Shading::Lit;
+  const GLint colorAt = lit ? s.u.color : s.uu.color, useTextureAt = lit ? s.u.useTexture : s.uu.useTexture;
+  glUniformMatrix4fv(lit ? s.u.model : s.uu.model, 1, GL_FALSE, glm::value_ptr(it.model));
+  if (lit) {
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glBindVertexArray(it.mesh->vao);
-    for (size_t sm = 0; sm < it.mesh->subMeshes.size(); ++sm) {
-      const auto [first, count] = it.mesh->subMeshes[sm];
-      if (!count) continue;
-      const MaterialHandle mat = it.renderer->MaterialFor(static_cast<int>(sm));
-      const Color c = mat ? mat->color : Color(1, 0, 1, 1);  // magenta: no material set
-      glUniform4f(u.color, c.r, c.g, c.b, c.a);
-      glUniform1f(u.unlit, mat && mat->unlit ? 1.f : 0.f);
-      const TextureHandle tex = mat ? mat->GetTexture() : nullptr;
-      glUniform1f(u.useTexture, tex ? 1.f : 0.f);
-      if (tex) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, s.textures->Get(tex, f.frame));
-      }
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)));
-      ++s.drawCalls;
-    }
+    glUniformMatrix3fv(s.u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   }
-  glBindVertexArray(0);
+  glBindVertexArray(it.mesh->vao);
+  for (size_t sm = 0; sm < it.mesh->subMeshes.size(); ++sm) {
+    const auto [first, count] = it.mesh->subMeshes[sm];
+    if (!count) continue;
+    const MaterialHandle mat = it.renderer->MaterialFor(static_cast<int>(sm));
+    if ((mat && mat->unlit) == lit) continue;
+    const Color c = mat ? mat->color : Color(1, 0, 1, 1);  // magenta: no material set
+    glUniform4f(colorAt, c.r, c.g, c.b, c.a);
+    const TextureHandle tex = mat ? mat->GetTexture() : nullptr;
+    glUniform1f(useTextureAt, tex ? 1.f : 0.f);
+    if (tex) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, s.textures->Get(tex, f.frame));
+    }
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(first * sizeof(GLuint)));
+    ++s.drawCalls;
+  }
 }
 
+// Lit meshes near to far, then the unlit ones (mostly far scenery, so
+// much of it is hidden by then and not shaded).
 void OpaquePass(GlRendererState& s, const GlFrame& f, size_t opaqueEnd) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  DrawLitMeshes(s, f, 0, opaqueEnd);
+  s.lit.Use();
+  for (size_t i = 0; i < opaqueEnd; ++i)
+    if (s.items[i].anyLit) DrawSubMeshes(s, f, s.items[i], Shading::Lit);
+  s.unlit.Use();
+  for (size_t i = 0; i < opaqueEnd; ++i)
+    if (s.items[i].anyUnlit) DrawSubMeshes(s, f, s.items[i], Shading::Unlit);
+  glBindVertexArray(0);
 }
 
-// Blended over the opaque scene, tested against its depth, not writing it.
+// Blended over the opaque scene from far to near, tested against its
+// depth, not writing it.
 void TransparentPass(GlRendererState& s, const GlFrame& f, size_t opaqueEnd) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawLitMeshes(s, f, opaqueEnd, s.items.size());
+  for (size_t i = opaqueEnd; i < s.items.size(); ++i) {
+    const auto& it = s.items[i];
+    if (it.anyLit) {
+      s.lit.Use();
+      DrawSubMeshes(s, f, it, Shading::Lit);
+    }
+    if (it.anyUnlit) {
+      s.unlit.Use();
+      DrawSubMeshes(s, f, it, Shading::Unlit);
+    }
+  }
+  glBindVertexArray(0);
 }
 
 // Trails, particles and 3D labels, blended and depth-tested like the
@@ -372,7 +412,7 @@ void GlRenderer::Render(World& world) {
     const bool shadowed = light.shadows && castersLo.x <= castersHi.x;
     const glm::mat4 lightVp =
         shadowed ? ShadowPass(s, light.direction, castersLo, castersHi, f.width, f.height) : glm::mat4(1.f);
-    UseLitProgram(s, f, light, lightVp, shadowed);
+    SetMeshFrameUniforms(s, f, light, lightVp, shadowed);
     OpaquePass(s, f, opaqueEnd);
     TransparentPass(s, f, opaqueEnd);
     EffectsPass(s, f);

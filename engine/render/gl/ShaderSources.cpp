@@ -9,6 +9,7 @@ namespace engine {
 
 std::span<const ShaderSource> ShaderSources() {
   static const ShaderSource kAll[] = {{"lit", shaders::kLitVertex, shaders::kLitFragment},
+                                      {"unlit", shaders::kUnlitVertex, shaders::kUnlitFragment},
                                       {"depth", shaders::kDepthVertex, shaders::kDepthFragment},
                                       {"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment}};
   return kAll;

@@ -35,7 +35,6 @@ uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform float uUseTexture;
-uniform float uUnlit;
 uniform float uShadows;
 uniform float uShadowStrength;
 uniform vec3 uCameraPosition;
@@ -59,10 +58,6 @@ float ShadowLight() {
 void main() {
   vec4 base = uColor;
   if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
-  if (uUnlit > 0.5) {
-    fragColor = base;
-    return;
-  }
   vec3 n = normalize(vNormal);
   // Both sides of thin run-time meshes are lit as the side the camera sees.
   if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
@@ -72,6 +67,36 @@ void main() {
   float fill = uFill * max(dot(n, normalize(uCameraPosition - vWorld)), 0.0);
   vec3 light = ambient + uLightColor * (diffuse * shadow + fill);
   fragColor = vec4(min(base.rgb * light, vec3(1.0)), base.a);
+}
+)";
+
+// Unlit meshes (far scenery): the colour as is, no light or shadow. A
+// program of its own, as the software rasteriser runs both sides of a
+// branch: in the lit program these pixels paid for the light and the nine
+// shadow samples they never use.
+inline constexpr const char* kUnlitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vUv = aUv;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kUnlitFragment = R"(
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform float uUseTexture;
+out vec4 fragColor;
+void main() {
+  vec4 base = uColor;
+  if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
+  fragColor = base;
 }
 )";
 
