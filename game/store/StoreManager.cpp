@@ -59,6 +59,7 @@ void StoreManager::Fields(engine::FieldVisitor& v) {
   v("playerAddson", playerAddson);
   v("playerAddonPrices", playerAddonPrices);
   v("playerRenderer", playerRenderer);
+  v("playerSleeves", playerSleeves);
   v("playerBallRenderer", playerBallRenderer);
   v("playerAddsonMaterials", playerAddsonMaterials);
 }
@@ -127,6 +128,8 @@ void StoreManager::CheckWiring() {
   sm_ = &RequiredInstance<SoundManager>(*this, "SoundManager");
   ui_ = &RequiredInstance<UIManager>(*this, "UIManager");
   if (!playerRenderer) fail("playerRenderer: not set");
+  for (auto& sleeve : playerSleeves)
+    if (!sleeve) fail("playerSleeves: a renderer is not set");
   if (!playerBallRenderer) fail("playerBallRenderer: not set");
   struct Row {
     const Family& f;
@@ -260,6 +263,10 @@ void StoreManager::ChangePlayerSkin(int skin) {
   if (materials.size() < 2) materials.resize(2, materials.empty() ? nullptr : materials[0]);
   materials[1] = shirtMaterials[skin];
   playerRenderer->materials = materials;
+  for (auto& sleeve : playerSleeves) {
+    if (sleeve->materials.empty()) sleeve->materials.resize(1);
+    sleeve->materials[0] = shirtMaterials[skin];
+  }
 }
 
 void StoreManager::ChangePlayerAddon(int skin) {

@@ -34,6 +34,8 @@ class StoreManager : public engine::Component {
   std::vector<engine::Ref<engine::SceneObject>> playerAddson;
   std::vector<int> playerAddonPrices;
   engine::Ref<engine::MeshRenderer> playerRenderer;      // a skinned body; its second material is the shirt
+  // The body's sleeves are renderers of their own: their first material is the shirt too.
+  std::vector<engine::Ref<engine::MeshRenderer>> playerSleeves;
   engine::Ref<engine::MeshRenderer> playerBallRenderer;  // its first material is the skin
   std::vector<engine::Ref<engine::SceneObject>> playerAddsonMaterials;
   std::vector<engine::MaterialHandle> ballMaterials;

@@ -81,6 +81,14 @@ class StoreGame {
   engine::Color ShirtColor() {
     return Find("Player/Body/Hips/Spine/Torso").GetComponent<engine::MeshRenderer>()->materials.at(1)->color;
   }
+  // Both upper arms' colours must equal the shirt's for the sleeves to match it.
+  bool SleevesAre(const engine::Color& shirt) {
+    for (const char* side : {"L", "R"}) {
+      auto* r = Find(std::string("Player/Body/Hips/Spine/UpperArm") + side + "/UpperArmMesh").GetComponent<engine::MeshRenderer>();
+      if (r->materials.at(0)->color != shirt) return false;
+    }
+    return true;
+  }
   std::string Coins() { return Zandrel::UIManager::Instance()->playerCurrCoinsText->text(); }
 
  private:

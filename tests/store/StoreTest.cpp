@@ -191,8 +191,10 @@ TEST_F(StoreTest, GridItemsAreOnTheCourtAndStayOnAfterARestart) {
     EXPECT_EQ(g.BallColor(), Asset("BallMaterials/BallSkin5"));
     EXPECT_NE(g.BallColor(), Asset("BallMaterials/BallSkin0"));
     EXPECT_NE(g.Trail(), trail0);  // the skin brings its trail
+    EXPECT_TRUE(g.SleevesAre(Asset("ShirtMaterials/Shirt0")));
     g.grid().PlayerSkinButton(3);
     EXPECT_EQ(g.ShirtColor(), Asset("ShirtMaterials/Shirt3"));
+    EXPECT_TRUE(g.SleevesAre(Asset("ShirtMaterials/Shirt3"))) << "the sleeves kept the old shirt";
     g.grid().AddonButton(2);
     g.grid().AddonButton(3);
     EXPECT_TRUE(g.Shown(kHead + "/Addons/Crown"));
@@ -203,6 +205,7 @@ TEST_F(StoreTest, GridItemsAreOnTheCourtAndStayOnAfterARestart) {
   EXPECT_EQ(g.gm().playerCoins, 2000 - 450 - 200 - 120 - 250);
   EXPECT_EQ(g.BallColor(), Asset("BallMaterials/BallSkin5"));
   EXPECT_EQ(g.ShirtColor(), Asset("ShirtMaterials/Shirt3"));
+  EXPECT_TRUE(g.SleevesAre(Asset("ShirtMaterials/Shirt3")));
   EXPECT_TRUE(g.Shown(kHead + "/Addons/Headband"));
   EXPECT_EQ(g.TextOf(kShop + "/Grids/Grid0/Ball5/PriceBar/CoinsText"), "0");  // a new run writes the new price
   // After a restart with add-on 2 worn: add-on 3 replaces it, and 0 takes every one off.
