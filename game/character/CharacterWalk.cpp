@@ -64,7 +64,7 @@ Routine CharacterWalk::Run(Component& owner, Body body, vec3 target, float durat
       // A frame's step can be longer than a wall is thick (late in a walk,
       // a slide in slow motion): the test capsule would never touch the
       // divider it passes. Stop at the wall instead.
-      const bool wallAhead = WallAhead(body, p, next);
+      const bool wallAhead = rules.stopWhenBlocked && WallAhead(body, p, next);
       body.rb->MovePosition(next, rules.pushSpeed);
       if (wallAhead && rules.stopWhenBlocked) {
         if (rules.logBlocked) Log::Info("Hit Wall");

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "game/character/CharacterWalk.h"
 #include "game/opponent/ArgumentOutOfRange.h"
 #include "tests/opponent/CourtFixture.h"
 
@@ -197,6 +198,34 @@ TEST(OpponentWalk, EarlierFormStaysPutForTheWholeSecondWhenBlocked) {
   EXPECT_GE(c.Now() - fetched, 1.5);
   EXPECT_NEAR(c.enemy->transform().position().x, start.x, 1e-4f);
   EXPECT_EQ(c.log().Count("Hit Wall"), 0);
+}
+
+// Late in a walk (or a slide in slow motion) a frame's step can be longer
+// than a thin wall is thick: the test capsule, checked where the character
+// stands, would never touch it. The step is cut short of the wall instead.
+TEST(OpponentWalk, AStepThatWouldPassAThinWallStopsShortOfIt) {
+  Court c;
+  auto& wall = c.world().CreateObject("Wall");
+  wall.SetLayer(8);
+  wall.transform().SetPosition({-2, 1.5f, 0});
+  wall.transform().SetLocalScale({0.1f, 3, 2});
+  wall.AddComponent<BoxCollider>();
+  c.Step();
+  CharacterWalk::Body body{c.rb, c.enemy->GetComponent<CapsuleCollider>(), c.physics, LayerMask::Layer(8)};
+  struct Case {
+    vec3 from, to;
+    bool wall;
+    float endX;
+  };
+  const Case cases[] = {{{4, 0, 0}, {-5, 0, 0}, true, -1.95f + 0.35f + 0.02f},
+                        {{4, 0, 0}, {-1.7f, 0, 0}, true, -1.95f + 0.35f + 0.02f},
+                        {{4, 0, 0}, {-1.0f, 0, 0}, false, -1.0f},
+                        {{-5, 0, 0}, {-14, 0, 0}, false, -14}};
+  for (const Case& k : cases) {
+    vec3 to = k.to;
+    EXPECT_EQ(CharacterWalk::WallAhead(body, k.from, to), k.wall) << k.to.x;
+    EXPECT_NEAR(to.x, k.endX, 1e-3f) << k.to.x;
+  }
 }
 
 struct TargetCase {
