@@ -17,6 +17,7 @@ void SceneObject::SetLayer(int layer) {
     Log::Warning("Layer " + std::to_string(layer) + " out of 0..31 on " + Path());
     return;
   }
+  if (layer != layer_) layerChanges_.fetch_add(1, std::memory_order_relaxed);
   layer_ = layer;
 }
 

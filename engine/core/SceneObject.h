@@ -1,6 +1,7 @@
 #pragma once
 // An entity of the scene: name, tag, layer, active flag, a transform, and
 // components. Owned by its World.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ class SceneObject : public Object {
   bool CompareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void SetLayer(int layer);  // 0..31
+  // Layer changes of any object so far: physics queries filter by the
+  // layer an object has now, so a remembered answer is stale after one.
+  static uint64_t LayerChanges() { return layerChanges_.load(std::memory_order_relaxed); }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -75,6 +79,7 @@ class SceneObject : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  static inline std::atomic<uint64_t> layerChanges_{0};
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;

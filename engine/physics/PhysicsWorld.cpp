@@ -1,6 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -77,6 +79,7 @@ void PhysicsWorld::FixedStep(World& world, double dt) {
   s.NoteVelocities();
   // Exactly one internal step of dt; no interpolation of motion states.
   s.world().stepSimulation(static_cast<btScalar>(dt), 0);
+  s.NoteStepped();
   s.AfterStep();
   ++steps_;
   s.contacts().Collect(s.dispatcher(), s);
@@ -109,22 +112,52 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
 
 bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
                            LayerMask mask) const {
+  RayMemo::Key key;
+  std::memset(&key, 0, sizeof key);  // compared bytewise: no stray padding
+  key.origin = origin;
+  key.direction = direction;
+  key.maxDistance = maxDistance;
+  key.mask = mask.value;
+  const uint64_t epoch = scene_->QueryEpoch(mask.value) + SceneObject::LayerChanges();
+  for (const RayMemo& m : rays_)
+    if (m.valid && m.epoch == epoch && std::memcmp(&m.key, &key, sizeof key) == 0) {
+      // What the cast wrote into `hit`, written again.
+      if (m.hit) hit = m.result;
+      else if (m.clearedCollider) hit.collider = nullptr;
+      return m.hit;
+    }
+  RayMemo& m = rays_[nextRay_];
+  nextRay_ = (nextRay_ + 1) % static_cast<int>(std::size(rays_));
+  m.key = key;
+  m.epoch = epoch;
+  m.result = RaycastHit{};
+  const CastResult r = Cast(origin, direction, m.result, maxDistance, mask);
+  m.hit = r == CastResult::Hit;
+  m.clearedCollider = r == CastResult::NoCollider;
+  m.valid = true;
+  if (m.hit) hit = m.result;
+  else if (m.clearedCollider) hit.collider = nullptr;
+  return m.hit;
+}
+
+PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& direction, RaycastHit& hit,
+                                            float maxDistance, LayerMask mask) const {
   const float len = glm::length(direction);
-  if (!(len > 0) || !(maxDistance > 0)) return false;
+  if (!(len > 0) || !(maxDistance > 0)) return CastResult::Miss;
   const float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
   const vec3 dir = direction / len;
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * reach);
   ClosestRay cb(from, to, mask);
   scene_->world().rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
+  if (!cb.hasHit()) return CastResult::Miss;
   const CollisionProxy* p = BulletScene::ProxyOf(cb.m_collisionObject);
   hit.collider = p ? scene_->ColliderOf(*p, cb.child) : nullptr;
-  if (!hit.collider) return false;
+  if (!hit.collider) return CastResult::NoCollider;
   hit.point = ToVec(cb.m_hitPointWorld);
   hit.normal = glm::normalize(ToVec(cb.m_hitNormalWorld));
   hit.distance = cb.m_closestHitFraction * reach;
-  return true;
+  return CastResult::Hit;
 }
 
 bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask) const {

@@ -69,6 +69,9 @@ class PhysicsWorld final : public Service {
 
   // Closest hit of a ray against solid colliders on the mask's layers
   // (triggers are never hit). A ray starting inside a shape does not hit it.
+  // The same ray asked again while nothing on its layers was built, removed,
+  // moved or stepped gets the answer it got before without a new cast (a
+  // character standing still probes the same floor every frame).
   bool Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
                LayerMask mask = LayerMask()) const;
   bool Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask = LayerMask()) const;
@@ -92,11 +95,30 @@ class PhysicsWorld final : public Service {
   friend class Rigidbody;
   friend class ConfigurableJoint;
 
+  // NoCollider: Bullet hit something that is no collider of ours (hit.collider is cleared).
+  enum class CastResult { Miss, NoCollider, Hit };
+  CastResult Cast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask) const;
+
   // The Bullet side, for the components above only.
   physics_detail::BulletScene& scene() { return *scene_; }
 
   std::unique_ptr<physics_detail::BulletScene> scene_;
   long steps_ = 0;
+
+  // The last few rays and their answers, each valid while the epoch it was
+  // cast at holds.
+  struct RayMemo {
+    struct Key {
+      vec3 origin, direction;
+      float maxDistance;
+      uint32_t mask;
+    } key;
+    uint64_t epoch = 0;
+    bool valid = false, hit = false, clearedCollider = false;
+    RaycastHit result;
+  };
+  mutable RayMemo rays_[4];
+  mutable int nextRay_ = 0;
 };
 
 }  // namespace engine

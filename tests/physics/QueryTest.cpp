@@ -1,5 +1,7 @@
 // Ray casts and capsule overlaps: closest hit, layer masks, no triggers,
 // a caller's fixed buffer.
+#include <functional>
+
 #include "tests/physics/PhysicsTestScene.h"
 
 namespace physics_test {
@@ -52,6 +54,61 @@ TEST_F(Queries, RayFindsTheClosestSolidOnTheMaskedLayers) {
     EXPECT_NEAR(glm::length(hit.normal - c.normal), 0, 1e-4f);
     EXPECT_NEAR(glm::length(hit.point - (c.origin + glm::normalize(c.direction) * c.distance)), 0, 1e-4f);
     EXPECT_EQ(hit.rigidbody(), nullptr);
+  }
+}
+
+// A ray asked again is answered from memory only while nothing on its
+// layers changed: each change below must show in the second answer. Each
+// case has a floor and a ball of its own, away from the others.
+TEST_F(Queries, ARepeatedRaySeesEveryChangeOnItsLayers) {
+  struct Bits {
+    SceneObject* floor;
+    SceneObject* ball;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(PhysicsWorld&, Bits&)> change;
+    const char* after;  // null: no hit
+  };
+  auto step = [this](int n) { Steps(n); };
+  const Case cases[] = {
+      {"nothing", [](PhysicsWorld&, Bits&) {}, "CaseFloor"},
+      {"a step, the ball still above", [&](PhysicsWorld&, Bits&) { step(1); }, "CaseFloor"},
+      {"floor moved, not yet handed over",
+       [](PhysicsWorld&, Bits& b) { b.floor->transform().Translate({0, -5, 0}); }, "CaseFloor"},
+      {"floor moved and handed over",
+       [](PhysicsWorld& p, Bits& b) {
+         b.floor->transform().Translate({0, -5, 0});
+         p.SyncTransforms();
+       },
+       nullptr},
+      {"floor moved, then a step",
+       [&](PhysicsWorld&, Bits& b) {
+         b.floor->transform().Translate({0, -5, 0});
+         step(1);
+       },
+       nullptr},
+      {"floor collider off", [](PhysicsWorld&, Bits& b) { b.floor->GetComponent<BoxCollider>()->SetEnabled(false); },
+       nullptr},
+      {"floor to another layer", [](PhysicsWorld&, Bits& b) { b.floor->SetLayer(kWall); }, nullptr},
+      {"the ball above falls into the ray", [&](PhysicsWorld&, Bits&) { step(30); }, "CaseBall"},
+  };
+  float z = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    z += 10;
+    Bits b{&Box("CaseFloor", {0, -0.5f, z}, {4, 1, 4}, kGround), &Ball("CaseBall", {0, 2.6f, z})};
+    b.ball->SetLayer(kGround);
+    const vec3 from(0, 2, z);
+    RaycastHit hit;
+    ASSERT_TRUE(physics->Raycast(from, {0, -1, 0}, hit, 2.5f, LayerMask::Layer(kGround)));
+    ASSERT_EQ(hit.collider->name(), "CaseFloor");
+    c.change(*physics, b);
+    hit = RaycastHit{};
+    const bool found = physics->Raycast(from, {0, -1, 0}, hit, 2.5f, LayerMask::Layer(kGround));
+    EXPECT_EQ(physics->Raycast(from, {0, -1, 0}, 2.5f, LayerMask::Layer(kGround)), found);
+    ASSERT_EQ(found, c.after != nullptr);
+    if (found) EXPECT_EQ(hit.collider->name(), c.after);
   }
 }
 

@@ -76,6 +76,7 @@ struct BodyRecord {
   float movePushSpeed = -1;  // none
   quat moveRotation{1.f, 0.f, 0.f, 0.f};
   bool writeBack = false;  // a kinematic body moved by a physics move this step
+  bool posedSinceStep = false;  // a pose was handed to Bullet since its last step
 };
 
 }  // namespace engine::physics_detail

@@ -147,6 +147,7 @@ void BulletScene::Detach(Collider& c) {
 }
 
 void BulletScene::TakeOut(BodyRecord& r) {
+  Touched(r);
   if (r.body && r.inWorld) world_->removeRigidBody(r.body.get());
   r.inWorld = false;
   for (auto& t : r.triggers) world_->removeCollisionObject(t->object.get());
@@ -179,6 +180,7 @@ void BulletScene::Rebuild(BodyRecord& r) {
   BuildTriggers(r, triggers);
   if (!hadBody) r.stamp.Record(t);
   writeOrderDirty_ = true;
+  Touched(r);
 }
 
 void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& v, const vec3& w) {
@@ -327,6 +329,7 @@ void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
         if (r.dynamic) r.body->activate(true);
       }
       for (auto& part : r.triggers) part->object->setWorldTransform(pose * part->local);
+      Touched(r);
       const int depth = r.stamp.depth();
       r.stamp.Record(t);
       if (r.stamp.depth() != depth) writeOrderDirty_ = true;
@@ -363,6 +366,7 @@ void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
           }
         }
         r.writeBack = true;
+        Touched(r);
       }
       if (arrived) r.hasMovePosition = false;
       r.hasMoveRotation = false;
@@ -408,6 +412,26 @@ namespace engine::physics_detail {
 namespace {
 int LayerOf(const BodyRecord& r) { return r.object->layer() & 31; }
 }  // namespace
+
+void BulletScene::Touched(BodyRecord& r) {
+  ++queryEpoch_[LayerOf(r)];
+  r.posedSinceStep = true;
+}
+
+void BulletScene::NoteStepped() {
+  for (auto& rp : records_) {
+    BodyRecord& r = *rp;
+    if (r.dynamic || r.kinematic || r.posedSinceStep) ++queryEpoch_[LayerOf(r)];
+    r.posedSinceStep = false;
+  }
+}
+
+uint64_t BulletScene::QueryEpoch(uint32_t mask) const {
+  uint64_t sum = 0;
+  for (int layer = 0; layer < 32; ++layer)
+    if (mask >> layer & 1u) sum += queryEpoch_[layer];
+  return sum;
+}
 
 bool BulletScene::Collide(const BodyRecord& a, const BodyRecord& b) const {
   if (!(layerCollides_[LayerOf(a)] & (1u << LayerOf(b)))) return false;

@@ -47,6 +47,14 @@ class BulletScene {
   void Ignore(BodyRecord& a, BodyRecord& b, bool ignore);
   void SetLayerCollision(int a, int b, bool collide);
 
+  // A number that changes whenever a query on the mask's layers could
+  // answer differently: a body or collider there was built, removed, moved
+  // by a transform or a physics move, or stepped (moving bodies).
+  uint64_t QueryEpoch(uint32_t mask) const;
+  // After Bullet's step: the moving bodies, and the poses handed over since
+  // the last step (their bounds are brought up to date only by the step).
+  void NoteStepped();
+
   Collider* ColliderOf(const CollisionProxy& p, int childIndex) const;
   Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }
   static const CollisionProxy* ProxyOf(const btCollisionObject* o) {
@@ -61,6 +69,7 @@ class BulletScene {
   void DropIfEmpty(BodyRecord& r);
   void RefreshWriteOrder();
   void DropPairs(const BodyRecord& a, const BodyRecord& b);
+  void Touched(BodyRecord& r);
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -84,6 +93,7 @@ class BulletScene {
                                  0xffffffffu, 0xffffffffu};
   JointSet joints_;
   ContactTracker contacts_;
+  uint64_t queryEpoch_[32] = {};
 };
 
 }  // namespace engine::physics_detail
