@@ -36,7 +36,7 @@ class AutoPlayer : public engine::InputSource {
   struct Skill {
     float angleError = 3.f;  // an average person's hand, not a practised one
     float powerError = 0.06f;
-    float opponentChance = 0.15f;  // of the throws when the opponent stands within reach
+    float opponentChance = 0.08f;  // of the throws when the opponent stands within reach
     float multiplierVideoChance = 0.45f;  // on the win panel, else no thanks
     float coinsVideoChance = 0.2f;        // on the tap-to-play screen, before playing
     float watchToEndChance = 0.7f;        // of the videos it opens
