@@ -56,15 +56,25 @@ float RoundedDistance(float x, float y, float s) {
 }
 
 float StarDistance(float x, float y, float s) {
-  // Five points: the boundary radius swings between outer and inner with the angle.
-  const float c = s / 2, dx = x - c, dy = y - c;
-  const float a = std::atan2(dy, dx) + 1.5707963f;
-  const float sector = 2 * 3.14159265f / 5;
-  float f = std::fmod(a, sector);
-  if (f < 0) f += sector;
-  const float t = std::abs(f / sector - 0.5f) * 2;  // 1 at a point, 0 between
-  const float radius = (c - 1) * (0.45f + 0.55f * t);
-  return std::hypot(dx, dy) - radius;
+  // Five points, one straight up, with straight edges: fold the plane into
+  // one half-point by mirroring, then measure to that point's edge.
+  const float c = s / 2, r = c - 1, inner = 0.5f;
+  const float k1x = 0.809017f, k1y = -0.587785f;  // cos and sin of -36 degrees
+  // The tip reaches r above the centre, the feet 0.81 r below: centre the height.
+  float px = std::abs(x - c), py = y - (c - 0.095f * r);
+  auto fold = [&](float kx, float ky) {
+    const float d = 2 * std::max(kx * px + ky * py, 0.f);
+    px -= d * kx;
+    py -= d * ky;
+  };
+  fold(k1x, k1y);
+  fold(-k1x, k1y);
+  px = std::abs(px);
+  py -= r;
+  const float bx = inner * -k1y, by = inner * k1x - 1;  // from the tip toward the inner corner
+  const float h = std::clamp((px * bx + py * by) / (bx * bx + by * by), 0.f, r);
+  const float ex = px - bx * h, ey = py - by * h;
+  return std::hypot(ex, ey) * (py * bx - px * by < 0 ? -1.f : 1.f);
 }
 
 // A picture computed pixel by pixel: f(u, v) gives RGBA in 0..1, v = 0 at

@@ -60,7 +60,7 @@ AsyncOperation ReviewService::Launch(const PlayReviewInfo& info) {
                      {0.35f, 0.35f, 0.4f, 1});
   auto alive = std::weak_ptr<char>(alive_);
   for (int i = 1; i <= 5; ++i)
-    overlay::MakeButton(card, "ReviewStar" + std::to_string(i), {-320 + (i - 1) * 160.f, -20}, {130, 130}, "*",
+    overlay::MakeButton(card, "ReviewStar" + std::to_string(i), {-320 + (i - 1) * 160.f, -20}, {130, 130}, "\u2605",
                         {0.98f, 0.74f, 0.12f, 1}, [this, alive] {
                           if (!alive.expired()) CloseDialog();
                         });
