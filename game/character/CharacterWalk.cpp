@@ -85,7 +85,8 @@ Routine CharacterWalk::Run(Component& owner, Body body, vec3 target, float durat
 }
 
 vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, const vec3& ball, float radius,
-                                 const vec3& hand, float ballRadius, const vec3& standing, bool stepOut) {
+                                 const vec3& hand, float ballRadius, const vec3& standing, bool stepOut,
+                                 const std::vector<CourtBox>& sweeps) {
   float floor = 0;
   if (!GroundProbe::FloorBelow(physics, ball + vec3(0, 0.05f, 0), ground, 60.f, floor)) return ball;
   vec3 spot(ball.x, floor, ball.z);
@@ -119,6 +120,10 @@ vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, 
     if (physics.OverlapCapsule(h, h, ballRadius + margin * 0.5f, found, 4, ground) > 0) return false;
     for (const float dx : {-ballRadius, 0.f, ballRadius})
       if (physics.Raycast(h + vec3(dx, 0, 0), vec3(0, 1, 0), kSkyAbove, ground)) return false;
+    for (const CourtBox& b : sweeps) {
+      const float bottom = b.center.y - b.half.y;
+      if (std::fabs(h.x - b.center.x) < b.half.x + ballRadius && bottom > h.y && bottom < h.y + kSkyAbove) return false;
+    }
     const vec3 lo = feet + vec3(0, radius + 0.1f, 0), hi = feet + vec3(0, std::max(hand.y, 1.8f) - radius, 0);
     return physics.OverlapCapsule(lo, hi, radius - 0.02f, found, 4, ground) == 0;
   };

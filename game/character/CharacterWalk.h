@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/LayerMask.h"
+#include "game/character/ThrowSolver.h"
 
 namespace engine {
 class CapsuleCollider;
@@ -64,11 +65,14 @@ struct CharacterWalk {
   // floor straight below it, and far enough from walls that neither its
   // body nor the ball at `hand` (its hold point, from its feet) is inside
   // one. With `stepOut`, also not under a ledge (open sky over the hand, for
-  // a throw up), and on the side of any wall where the character stands now
-  // (`standing`, its feet). `ball` itself when there is no floor below.
+  // a throw up; `sweeps`, the regions moving props sweep, count as ledges
+  // wherever the props are now), and on the side of any wall where the
+  // character stands now (`standing`, its feet). `ball` itself when there is
+  // no floor below.
   static engine::vec3 StandingSpot(const engine::PhysicsWorld& physics, engine::LayerMask ground,
                                    const engine::vec3& ball, float radius, const engine::vec3& hand,
-                                   float ballRadius, const engine::vec3& standing, bool stepOut = true);
+                                   float ballRadius, const engine::vec3& standing, bool stepOut = true,
+                                   const std::vector<CourtBox>& sweeps = {});
 };
 
 }  // namespace Zandrel

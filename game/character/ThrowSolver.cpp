@@ -46,6 +46,14 @@ std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
   return out;
 }
 
+std::vector<CourtBox> ThrowSolver::SweepsOf(SceneObject* level) {
+  std::vector<CourtBox> out;
+  if (!level) return out;
+  for (const CourtBox& b : BoxesOf(*level))
+    if (b.moving) out.push_back(b);
+  return out;
+}
+
 bool ThrowSolver::VolumeOf(SceneObject& goal, CourtBox& volume) {
   const auto* box = goal.GetComponent<BoxCollider>();
   if (!box || !box->isTrigger()) return false;

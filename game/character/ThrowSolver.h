@@ -79,6 +79,8 @@ class ThrowSolver {
   // The solid boxes of a placed level (its box colliders that are not
   // triggers), in the plane of play.
   static std::vector<CourtBox> BoxesOf(engine::SceneObject& level);
+  // Only the regions its moving props sweep.
+  static std::vector<CourtBox> SweepsOf(engine::SceneObject* level);
 
  private:
   std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness, float minGain,

@@ -145,8 +145,12 @@ void EnemyController::MoveNearBall() {
   rb->SetAngularVelocity(vec3(0.f));
   rb->Sleep();
   // Where the ball lay, standing on the floor and clear of the walls.
-  const vec3 spot = physics ? CharacterWalk::StandingSpot(*physics, groundLayer, p, capsuleCollider->radius(),
-                                                          handOffset_, ballRadius_, transform().position())
+  const vec3 spot = physics ? CharacterWalk::StandingSpot(
+                                  *physics, groundLayer, p, capsuleCollider->radius(), handOffset_, ballRadius_,
+                                  transform().position(), true,
+                                  ThrowSolver::SweepsOf(LevelManager::Instance()
+                                                            ? LevelManager::Instance()->currLoadedLevel.get()
+                                                            : nullptr))
                             : p;
   const CharacterWalk::Body body{rb,           capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2,
                                  handOffset_, ballRadius_};

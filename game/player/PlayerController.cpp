@@ -20,6 +20,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/Wiring.h"
 #include "game/match/GameManager.h"
+#include "game/match/LevelManager.h"
 #include "game/player/ArrowGenerator.h"
 #include "game/player/TraceText.h"
 #include "game/character/CharacterWalk.h"
@@ -160,7 +161,10 @@ void PlayerController::DragStart() {
   const vec3 spot =
       physics_ && capsuleCollider
           ? CharacterWalk::StandingSpot(*physics_, groundLayer, p, capsuleCollider->radius(), handOffset_, ballRadius_,
-                                        transform().position())
+                                        transform().position(), true,
+                                        ThrowSolver::SweepsOf(LevelManager::Instance()
+                                                                  ? LevelManager::Instance()->currLoadedLevel.get()
+                                                                  : nullptr))
           : p;
   const CharacterWalk::Body body{rb, capsuleCollider, physics_, groundLayer, yLocalOffset1, yLocalOffset2};
   StartRoutine(CharacterWalk::Run(*this, body, spot, 0.2f, CharacterWalk::Rules{}, nullptr));

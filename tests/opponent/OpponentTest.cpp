@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/character/CharacterWalk.h"
+#include "game/props/LevelProps.h"
 #include "game/opponent/ArgumentOutOfRange.h"
 #include "tests/opponent/CourtFixture.h"
 
@@ -116,6 +117,7 @@ TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
     std::vector<Box> boxes;
     float feetX;  // where it stands; NaN: anywhere that passes the checks
     float minFeetX = -100;
+    bool swing = false;  // the first box swings along x from 1 to 4 (a prop of the level)
   };
   const float any = std::nanf("");
   const Case cases[] = {
@@ -125,15 +127,18 @@ TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
       {"a ball under a ledge", {2.5f, 0.35f, 0}, {{{2.5f, 2.3f, 0}, {3, 0.4f, 2}}}, any},
       // The divider stands between the opponent (x = 4) and its ball.
       {"a ball across the divider", {2.0f, 0.35f, 0}, {{{3.0f, 1.0f, 0}, {0.5f, 2, 2}}}, any, 3.25f + 0.8f + 0.35f},
+      // Wherever the swing is now, it may be over the hand when the ball flies.
+      {"a ball under a swing's sweep", {2.5f, 0.35f, 0}, {{{2.5f, 3.3f, 0}, {1.5f, 0.4f, 2}}}, any, -100, true},
   };
   for (const Case& k : cases) {
     Court c;
     for (const Box& b : k.boxes) {
-      auto& wall = c.world().CreateObject("Wall");
+      auto& wall = c.world().CreateObject("Wall", k.swing ? &c.level->currLoadedLevel->transform() : nullptr);
       wall.SetLayer(8);
       wall.transform().SetPosition(b.center);
       wall.transform().SetLocalScale(b.scale);
       wall.AddComponent<BoxCollider>();
+      if (k.swing) wall.AddComponent<ObjectMovementController>().xRange = vec2(1, 4);
     }
     c.ball->transform().SetPosition(k.ball);
     c.Step();
@@ -155,6 +160,8 @@ TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
     EXPECT_EQ(c.physics->OverlapCapsule(held, held, 0.34f, found, 4, LayerMask::Layer(8)), 0)
         << k.what << ": the ball in a wall";
     EXPECT_FALSE(c.physics->Raycast(held, vec3(0, 1, 0), 4.f, LayerMask::Layer(8))) << k.what << ": under a ledge";
+    if (k.swing)
+      EXPECT_GT(std::fabs(held.x - 2.5f), 1.5f + 0.75f + 0.35f - 1e-3f) << k.what << ": under the sweep";
   }
 }
 
