@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
   const double start = Now();
   long frames = 300;
   double spawn = 0;
-  int msaa = 0;
-  long objectCount = 0;  // more objects than the benchmark scene's 14: small shapes in rows  // samples a pixel of the window framebuffer, as the engine's --msaa
+  int msaa = 0;           // samples a pixel of the window framebuffer, as the engine's --msaa
+  long objectCount = 0;  // more objects than the benchmark scene's 14: small shapes in rows
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--frames")) frames = std::atol(argv[i + 1]);
     if (!std::strcmp(argv[i], "--spawn-time")) spawn = std::atof(argv[i + 1]);

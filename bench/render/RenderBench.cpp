@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ namespace {
 
 struct Sample {
   double firstFrameMs = 0, fps = 0, peakMiB = 0;
+  long meshes = 0;  // drawn objects, as the engine reports them
 };
 
 double Now() {
@@ -74,6 +76,7 @@ bool RunChild(const std::string& program, std::vector<std::string> args, Sample&
   long frames = 0;
   if (std::sscanf(text.c_str() + at, "first_frame_ms=%lf fps=%lf frames=%ld", &out.firstFrameMs, &out.fps, &frames) != 3)
     return false;
+  if (const size_t m = text.find("meshes=", at); m != std::string::npos) out.meshes = std::atol(text.c_str() + m + 7);
   out.peakMiB = usage.ru_maxrss / 1024.0;  // kilobytes on Linux
   return true;
 }
@@ -99,13 +102,22 @@ void BM_RendererVsMinimalProgram(benchmark::State& state, const char* scene) {
     return;
   }
   const char* dataDir = scratch.path;
-  const std::vector<std::string> engineArgs = {"--scene",   scene,      "--window", "540x960", "--no-vsync", "--quiet",
-                                               "--steady",  "--frames", frames,     "--data-dir", dataDir};
-  const std::vector<std::string> minimalArgs = {"--frames", frames};
+  // Like for like: both multisample the window's pixels 4 times, the game is
+  // measured in play, and the bare program draws as many objects as the
+  // engine reported drawing in the warm-up run.
+  std::vector<std::string> engineArgs = {"--scene", scene,    "--window", "540x960", "--no-vsync", "--quiet", "--steady",
+                                         "--msaa",  "4",      "--frames", frames,    "--data-dir", dataDir};
+  if (std::string(scene) == "game") engineArgs.push_back("--play-now");
+  std::vector<std::string> minimalArgs = {"--frames", frames, "--msaa", "4"};
   Sample warm;
   // Warm Mesa's shader cache and the file cache for both.
-  if (!RunChild(engine, engineArgs, warm) || !RunChild(minimal, minimalArgs, warm)) {
+  if (!RunChild(engine, engineArgs, warm)) {
     state.SkipWithError("a child program failed (is there a display?)");
+    return;
+  }
+  minimalArgs.insert(minimalArgs.end(), {"--objects", std::to_string(warm.meshes)});
+  if (!RunChild(minimal, minimalArgs, warm)) {
+    state.SkipWithError("the minimal program failed");
     return;
   }
   std::vector<double> eFps, eFirst, eMem, mFps, mFirst, mMem;
@@ -128,6 +140,7 @@ void BM_RendererVsMinimalProgram(benchmark::State& state, const char* scene) {
   c["engine_peak_MiB"] = Median(eMem);
   c["minimal_peak_MiB"] = Median(mMem);
   c["peak_rss_ratio"] = Median(eMem) / Median(mMem);  // goal: at most 1.3
+  c["objects"] = double(warm.meshes);
 }
 BENCHMARK_CAPTURE(BM_RendererVsMinimalProgram, widgets_demo, "widgets-demo")
     ->Arg(600)
