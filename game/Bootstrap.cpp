@@ -21,6 +21,7 @@
 #include "game/GameComponents.h"
 #include "game/services/OutsideClients.h"
 #include "game/player/RagdollComponents.h"
+#include "game/player/RagdollDriver.h"
 #include "game/props/LevelProps.h"
 
 namespace Zandrel {
@@ -44,7 +45,9 @@ void Bootstrap(engine::World& world, const BootstrapOptions& options) {
   RegisterComponents();
   world.random().Seed(options.seed);
   world.AddService(std::make_unique<engine::PrefStore>());
-  world.AddService(std::make_unique<engine::PhysicsWorld>());
+  auto& physics = world.AddService(std::make_unique<engine::PhysicsWorld>());
+  // The characters' jointed bodies only show the match: a world of their own.
+  physics.SetLayerApart(kRigLayer);
   world.AddService(std::make_unique<engine::Tweens>(world));
   world.AddService(options.headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
   world.AddService(std::make_unique<engine::CameraRig>());

@@ -34,26 +34,26 @@ void Collider::OnEnable() {
     Log::Warning(TypeName() + " on " + gameObject().Path() + " has no PhysicsWorld to join");
     return;
   }
-  physics_->scene().Attach(*this);
+  physics_->scene(gameObject()).Attach(*this);
 }
 
 void Collider::OnDisable() {
-  if (physics_) physics_->scene().Detach(*this);
+  if (physics_) physics_->scene(gameObject()).Detach(*this);
   physics_ = nullptr;
 }
 
 void Collider::ShapeChanged() {
   if (!physics_) return;
-  if (auto* r = physics_->scene().RecordOf(gameObject())) physics_->scene().Rebuild(*r);
+  if (auto* r = physics_->scene(gameObject()).RecordOf(gameObject())) physics_->scene(gameObject()).Rebuild(*r);
 }
 
 void Collider::SetTrigger(bool on) {
   if (on == isTrigger_) return;
   // A collider that stops or starts being a trigger ends its pairs.
   PhysicsWorld* p = physics_;
-  if (p) p->scene().Detach(*this);
+  if (p) p->scene(gameObject()).Detach(*this);
   isTrigger_ = on;
-  if (p) p->scene().Attach(*this);
+  if (p) p->scene(gameObject()).Attach(*this);
 }
 
 void Collider::SetCenter(const vec3& c) {

@@ -14,18 +14,18 @@ void ConfigurableJoint::OnEnable() {
     Log::Warning("ConfigurableJoint on " + gameObject().Path() + " has no PhysicsWorld to join");
     return;
   }
-  physics_->scene().joints().Add(*this);
+  physics_->scene(gameObject()).joints().Add(*this);
 }
 
 void ConfigurableJoint::OnDisable() {
-  if (physics_) physics_->scene().joints().Remove(*this);
+  if (physics_) physics_->scene(gameObject()).joints().Remove(*this);
   physics_ = nullptr;
 }
 
 void ConfigurableJoint::Changed(bool rebuild) {
   if (!physics_) return;
-  if (rebuild) physics_->scene().joints().Remake(*this);
-  else physics_->scene().joints().UpdateDrives(*this);
+  if (rebuild) physics_->scene(gameObject()).joints().Remake(*this);
+  else physics_->scene(gameObject()).joints().UpdateDrives(*this);
 }
 
 Rigidbody* ConfigurableJoint::connectedBody() const { return connectedBody_.get(); }
@@ -62,7 +62,7 @@ void ConfigurableJoint::SetTargetRotation(const quat& q) {
 }
 
 bool ConfigurableJoint::IsConnected() const {
-  return physics_ && physics_->scene().joints().IsConnected(*this);
+  return physics_ && physics_->scene(gameObject()).joints().IsConnected(*this);
 }
 
 void ConfigurableJoint::Fields(FieldVisitor& v) {

@@ -72,42 +72,69 @@ PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<BulletScene>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(World& world, double dt) {
-  BulletScene& s = *scene_;
-  s.joints().ConnectWaiting();
-  s.SyncTransforms(true, world.time().fixedStepsLeft, dt);
-  s.joints().BeforeStep();
-  s.NoteVelocities();
-  // Exactly one internal step of dt; no interpolation of motion states.
-  s.world().stepSimulation(static_cast<btScalar>(dt), 0);
-  s.NoteStepped();
-  s.AfterStep();
+  for (BulletScene* s : {scene_.get(), apart_.get()}) {
+    if (!s) continue;
+    s->joints().ConnectWaiting();
+    s->SyncTransforms(true, world.time().fixedStepsLeft, dt);
+    s->joints().BeforeStep();
+    s->NoteVelocities();
+    // Exactly one internal step of dt; no interpolation of motion states.
+    s->world().stepSimulation(static_cast<btScalar>(dt), 0);
+    s->NoteStepped();
+    s->AfterStep();
+  }
   ++steps_;
-  s.contacts().Collect(s.dispatcher(), s);
-  s.contacts().Dispatch();
+  for (BulletScene* s : {scene_.get(), apart_.get()}) {
+    if (!s) continue;
+    s->contacts().Collect(s->dispatcher(), *s);
+    s->contacts().Dispatch();
+  }
+}
+
+BulletScene& PhysicsWorld::scene(const SceneObject& o) {
+  return apart_ && (o.layer() & 31) == apartLayer_ ? *apart_ : *scene_;
+}
+
+void PhysicsWorld::SetLayerApart(int layer) {
+  if (layer == apartLayer_) return;
+  apartLayer_ = layer < 0 ? -1 : layer & 31;
+  if (apartLayer_ >= 0 && !apart_) {
+    apart_ = std::make_unique<BulletScene>();
+    apart_->world().setGravity(scene_->world().getGravity());
+  }
 }
 
 vec3 PhysicsWorld::gravity() const { return ToVec(scene_->world().getGravity()); }
 
 void PhysicsWorld::SetGravity(const vec3& g) {
-  btDiscreteDynamicsWorld& w = scene_->world();
-  w.setGravity(ToBt(g));
-  // setGravity gave every body the new value, also those without gravity.
-  for (int i = 0; i < w.getNumCollisionObjects(); ++i)
-    if (btRigidBody* b = btRigidBody::upcast(w.getCollisionObjectArray()[i]);
-        b && (b->getFlags() & BT_DISABLE_WORLD_GRAVITY))
-      b->setGravity(btVector3(0, 0, 0));
+  for (BulletScene* s : {scene_.get(), apart_.get()}) {
+    if (!s) continue;
+    btDiscreteDynamicsWorld& w = s->world();
+    w.setGravity(ToBt(g));
+    // setGravity gave every body the new value, also those without gravity.
+    for (int i = 0; i < w.getNumCollisionObjects(); ++i)
+      if (btRigidBody* b = btRigidBody::upcast(w.getCollisionObjectArray()[i]);
+          b && (b->getFlags() & BT_DISABLE_WORLD_GRAVITY))
+        b->setGravity(btVector3(0, 0, 0));
+  }
 }
 
-void PhysicsWorld::SyncTransforms() { scene_->SyncTransforms(false); }
+void PhysicsWorld::SyncTransforms() {
+  scene_->SyncTransforms(false);
+  if (apart_) apart_->SyncTransforms(false);
+}
 
 void PhysicsWorld::IgnoreCollision(const SceneObject& a, const SceneObject& b, bool ignore) {
-  BodyRecord* ra = scene_->RecordOf(a);
-  BodyRecord* rb = scene_->RecordOf(b);
-  if (ra && rb && ra != rb) scene_->Ignore(*ra, *rb, ignore);
+  BulletScene& s = scene(a);
+  if (&s != &scene(b)) return;  // worlds apart never touch anyway
+  BodyRecord* ra = s.RecordOf(a);
+  BodyRecord* rb = s.RecordOf(b);
+  if (ra && rb && ra != rb) s.Ignore(*ra, *rb, ignore);
 }
 
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
   scene_->SetLayerCollision(layerA, layerB, collide);
+  if (apart_) apart_->SetLayerCollision(layerA, layerB, collide);
 }
 
 bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,

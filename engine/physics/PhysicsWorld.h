@@ -85,6 +85,14 @@ class PhysicsWorld final : public Service {
   void IgnoreCollision(const SceneObject& a, const SceneObject& b, bool ignore = true);
   // Whether objects on these two layers touch at all (all do by default).
   void SetLayerCollision(int layerA, int layerB, bool collide);
+  // Bodies on this layer (one layer, or -1 for none) are simulated in a
+  // Bullet world of their own: they touch only each other, queries never see
+  // them, and they cannot change a bit of the rest. Layers kept apart only by
+  // SetLayerCollision still share one solver, whose stopping test couples
+  // every island it solves. Set it before bodies on the layer join; an
+  // object keeps its layer while it is in the world.
+  void SetLayerApart(int layer);
+  int layerApart() const { return apartLayer_; }
 
   // Hands transforms written since the last step to physics now, for a query
   // that must see them before the next step.
@@ -99,10 +107,13 @@ class PhysicsWorld final : public Service {
   enum class CastResult { Miss, NoCollider, Hit };
   CastResult Cast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask) const;
 
-  // The Bullet side, for the components above only.
-  physics_detail::BulletScene& scene() { return *scene_; }
+  // The Bullet side, for the components above only: the world the object's
+  // layer lives in.
+  physics_detail::BulletScene& scene(const SceneObject& o);
 
   std::unique_ptr<physics_detail::BulletScene> scene_;
+  std::unique_ptr<physics_detail::BulletScene> apart_;
+  int apartLayer_ = -1;
   long steps_ = 0;
 
   // The last few rays and their answers, each valid while the epoch it was

@@ -56,16 +56,16 @@ void Rigidbody::OnEnable() {
     Log::Warning("Rigidbody on " + gameObject().Path() + " has no PhysicsWorld to join");
     return;
   }
-  physics_->scene().Attach(*this);
+  physics_->scene(gameObject()).Attach(*this);
 }
 
 void Rigidbody::OnDisable() {
-  if (physics_) physics_->scene().Detach(*this);
+  if (physics_) physics_->scene(gameObject()).Detach(*this);
   physics_ = nullptr;
 }
 
 void Rigidbody::Changed() {
-  if (record_) physics_->scene().Rebuild(*record_);
+  if (record_) physics_->scene(gameObject()).Rebuild(*record_);
 }
 
 void Rigidbody::SetMass(float m) {
@@ -89,7 +89,7 @@ void Rigidbody::SetUseGravity(bool on) {
   if (!record_ || !record_->body) return;
   btRigidBody& b = *record_->body;
   b.setFlags(on ? b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-  b.setGravity(on ? physics_->scene().world().getGravity() : btVector3(0, 0, 0));
+  b.setGravity(on ? physics_->scene(gameObject()).world().getGravity() : btVector3(0, 0, 0));
   if (record_->dynamic) b.activate(true);
 }
 

@@ -4,6 +4,7 @@
 #include "game/player/EnemyRagdollConfig.h"
 #include "game/player/PlayerRagdollConfig.h"
 #include "game/player/RagdollController.h"
+#include "game/player/RagdollDriver.h"
 
 namespace Zandrel {
 
@@ -12,6 +13,7 @@ void RegisterRagdollComponents() {
   r.Add<RagdollController>("RagdollController");
   r.Add<PlayerRagdollConfig>("PlayerRagdollConfig");
   r.Add<EnemyRagdollConfig>("EnemyRagdollConfig");
+  r.Add<RagdollDriver>("RagdollDriver");
 }
 
 }  // namespace Zandrel

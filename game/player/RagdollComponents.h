@@ -2,7 +2,7 @@
 
 namespace Zandrel {
 
-// RagdollController, PlayerRagdollConfig and EnemyRagdollConfig by name.
+// RagdollController, PlayerRagdollConfig, EnemyRagdollConfig and RagdollDriver by name.
 void RegisterRagdollComponents();
 
 }  // namespace Zandrel

@@ -11,9 +11,17 @@ namespace {
 
 // A court with balls thrown at random, a knocked-about chain and a body
 // switched kinematic and back: everything that decides an order.
+// How a jointed body that only shows the match shares the world with it.
+enum class Extra { None, ApartLayer, LayerWithoutCollisions };
+constexpr int kShowLayer = 12;
+
 struct Court {
-  explicit Court(uint64_t seed) : tw(1.0 / 60.0) {
-    tw->AddService(std::make_unique<PhysicsWorld>());
+  explicit Court(uint64_t seed, Extra extra = Extra::None) : tw(1.0 / 60.0) {
+    physics = &tw->AddService(std::make_unique<PhysicsWorld>());
+    if (extra == Extra::ApartLayer) physics->SetLayerApart(kShowLayer);
+    if (extra == Extra::LayerWithoutCollisions)
+      for (int layer = 0; layer < 32; ++layer)
+        if (layer != kShowLayer) physics->SetLayerCollision(kShowLayer, layer, false);
     tw->random().Seed(seed);
     Static("Floor", {0, -0.5f, 0}, {20, 1, 4});
     Static("Left", {-8, 3, 0}, {0.5f, 7, 4});
@@ -41,6 +49,30 @@ struct Court {
       j.SetAngularYZDrive({2, 0.1f});
       previous = &rb;
       links.push_back(&rb);
+    }
+    if (extra != Extra::None) AddShowBody();
+  }
+  // A limp figure across the middle of the court, with a floor of its own,
+  // tumbling where the balls fly.
+  void AddShowBody() {
+    SceneObject& floor = tw->CreateObject("ShowFloor");
+    floor.SetLayer(kShowLayer);
+    floor.transform().SetPosition({0, 1, 0});
+    floor.AddComponent<BoxCollider>().SetSize({20, 0.2f, 4});
+    Rigidbody* previous = nullptr;
+    for (int i = 0; i < 8; ++i) {
+      SceneObject& part = tw->CreateObject("Show" + std::to_string(i));
+      part.SetLayer(kShowLayer);
+      part.transform().SetPosition({-2 + 0.5f * i, 4 + 0.3f * (i % 3), 0});
+      part.AddComponent<BoxCollider>().SetSize({0.4f, 0.3f, 0.3f});
+      Rigidbody& rb = part.AddComponent<Rigidbody>();
+      auto& j = part.AddComponent<ConfigurableJoint>();
+      j.SetConnectedBody(previous);
+      j.SetAnchor({-0.25f, 0, 0});
+      j.SetAngularXDrive({1, 0.2f});
+      j.SetAngularYZDrive({1, 0.2f});
+      previous = &rb;
+      show.push_back(&rb);
     }
   }
   void Static(const std::string& name, vec3 p, vec3 size) {
@@ -70,7 +102,8 @@ struct Court {
     return out;
   }
   testing_support::TestWorld tw;
-  std::vector<Rigidbody*> balls, links;
+  PhysicsWorld* physics = nullptr;
+  std::vector<Rigidbody*> balls, links, show;
 };
 
 TEST(Determinism, TwoWorldsSteppedSideBySideStayBitIdentical) {
@@ -87,6 +120,46 @@ TEST(Determinism, TwoWorldsSteppedSideBySideStayBitIdentical) {
   Court c(43);
   for (int i = 0; i < 400; ++i) c.Frame(i);
   EXPECT_NE(c.Poses(), a.Poses()) << "a different seed is a different run";
+}
+
+TEST(Determinism, BodiesOnALayerApartChangeNotOneBitOfTheRest) {
+  Court plain(42), apart(42, Extra::ApartLayer);
+  const vec3 showStart = apart.show[3]->position();
+  for (int i = 0; i < 400; ++i) {
+    plain.Frame(i);
+    apart.Frame(i);
+    const auto pa = plain.Poses(), pb = apart.Poses();
+    ASSERT_EQ(std::memcmp(pa.data(), pb.data(), pa.size() * sizeof(float)), 0) << "frame " << i;
+  }
+  // The figure fell and lies on its own floor, jointed, not on the court's.
+  const vec3 lying = apart.show[3]->position();
+  EXPECT_LT(lying.y, showStart.y - 2);
+  EXPECT_GT(lying.y, 1.05f);
+  EXPECT_LT(glm::length(apart.show[4]->position() - lying), 0.7f);
+  // Queries never see it: a ray straight down through it meets the court's floor.
+  RaycastHit hit;
+  ASSERT_TRUE(apart.physics->Raycast(lying + vec3(0, 3, 0), {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Floor");
+  // Nor can a joint reach across: it stays unconnected.
+  SceneObject& odd = apart.tw->CreateObject("Odd");
+  odd.AddComponent<SphereCollider>();
+  odd.AddComponent<Rigidbody>();
+  auto& reach = odd.AddComponent<ConfigurableJoint>();
+  reach.SetConnectedBody(apart.show[0]);
+  apart.tw.Step(1);
+  EXPECT_FALSE(reach.IsConnected());
+
+  // Kept apart by the collision flags alone, the figure shares the solver,
+  // and that is enough to move the court's bodies.
+  Court flags(42, Extra::LayerWithoutCollisions);
+  Court again(42);
+  bool differed = false;
+  for (int i = 0; i < 400 && !differed; ++i) {
+    flags.Frame(i);
+    again.Frame(i);
+    differed = flags.Poses() != again.Poses();
+  }
+  EXPECT_TRUE(differed);
 }
 
 }  // namespace

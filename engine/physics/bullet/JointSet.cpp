@@ -98,6 +98,9 @@ bool JointSet::Connect(Entry& e) {
   if (other) {
     b = other->record_;
     if (!b || !b->body || !b->inWorld || b == a) return false;
+    // A body in another Bullet world (a layer kept apart) cannot be held.
+    const auto& objects = world_.getCollisionObjectArray();
+    if (objects.findLinearSearch(b->body.get()) == objects.size()) return false;
   }
   btRigidBody& bodyA = *a->body;
   btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();

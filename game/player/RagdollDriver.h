@@ -1,0 +1,76 @@
+#pragma once
+// The scene's glue between a character and its jointed body: the states of
+// the character's animator call the ragdoll operations. Grip and throw
+// states take the grip and hitting arm poses; knock-down states (a hit)
+// free the hips, switch to the weak springs and let the anchor the hips
+// hang from drop to the floor, so the body falls as a rag doll; leaving
+// them brings the strong springs back, lifts the anchor and turns the hips
+// upright, so it stands up.
+//
+// While standing the hips stay held at the anchor, whatever the pose says:
+// Bullet lowers a spring to what one 0.02 s step can sample, and a body
+// balanced on springs alone sinks to the floor.
+//
+// The body only shows the match: its bodies are on kRigLayer, which the
+// game's physics keeps in a Bullet world of its own (see Bootstrap), and
+// nothing here draws from the shared random generator.
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Animator;
+class Rigidbody;
+}  // namespace engine
+
+namespace Zandrel {
+
+// The layer of the characters' jointed bodies.
+inline constexpr int kRigLayer = 12;
+
+class RagdollController;
+class ArmPoseConfig;
+
+class RagdollDriver : public engine::Component {
+ public:
+  engine::Ref<RagdollController> ragdoll;
+  engine::Ref<ArmPoseConfig> poses;
+  engine::Ref<engine::SceneObject> anchor;  // the kinematic body the hips hang from
+  std::vector<std::string> gripStates{"Grip"};
+  std::vector<std::string> throwStates{"Throw"};
+  std::vector<std::string> downStates{"Hit", "HeavyHit"};
+  float fallDrop = 1.4f;      // how far the anchor sinks while down, in world units
+  float fallSeconds = 0.35f;  // game seconds to sink
+  float getUpSeconds = 0.9f;  // game seconds to rise
+  float fallPush = 2.5f;      // speed given to the upper body along the hit
+
+  bool IsDown() const { return mode_ == Mode::Down; }
+  float AnchorDrop() const { return drop_; }  // 0 standing, fallDrop lying
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnCollisionEnter(const engine::Collision& collision) override;
+  void Fields(engine::FieldVisitor& v) override;
+
+ private:
+  enum class Mode { None, Normal, Grip, Throw, Down };
+  Mode ModeOf(int stateHash) const;
+  void Enter(Mode mode);
+  void PlaceHips(float rise);
+
+  engine::Animator* animator_ = nullptr;
+  std::vector<int> grip_, throw_, down_;
+  Mode mode_ = Mode::None;
+  engine::Rigidbody* hips_ = nullptr;
+  engine::vec3 restPosition_{0.f};
+  engine::vec3 hipsRest_{0.f};      // the hips' place on the anchor, standing
+  engine::vec3 hipsPivot_{0.f};     // their joint's pivot, from their middle
+  engine::quat hipsFrom_{1, 0, 0, 0};  // how they lay when getting up began
+  float rise_ = 1;                  // 0 when getting up begins, 1 upright
+  float drop_ = 0;
+  float hitSide_ = 0;  // x direction of the last ball that struck the character
+};
+
+}  // namespace Zandrel

@@ -1,0 +1,165 @@
+// The characters' jointed bodies in the real game scene: standing on the
+// strong springs with the arm poses of their states, falling as rag dolls
+// on the weak springs when a ball knocks them down, standing up again, and
+// never touching anything of the match.
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/physics/ConfigurableJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/opponent/EnemyController.h"
+#include "game/player/RagdollController.h"
+#include "game/player/RagdollDriver.h"
+#include "tests/player/GameSceneFixture.h"
+
+using namespace engine;
+using namespace Zandrel;
+using player_testing::GameScene;
+
+namespace {
+
+struct Rig {
+  explicit Rig(SceneObject& character)
+      : root(character),
+        body(*character.FindInHierarchy("Body")),
+        driver(*character.GetComponent<RagdollDriver>()),
+        ragdoll(*body.GetComponent<RagdollController>()) {}
+  Transform& Part(const char* name) const { return body.FindInHierarchy(name)->transform(); }
+  float Height(const char* part) const { return Part(part).position().y - root.transform().position().y; }
+  // Where an arm points from the shoulder, in the body's own frame (+z ahead).
+  vec3 Arm(char side) const {
+    const Transform& upper = Part((std::string("UpperArm") + side).c_str());
+    const Transform& lower = Part((std::string("LowerArm") + side).c_str());
+    return glm::normalize(glm::inverse(body.transform().rotation()) * (lower.position() - upper.position()));
+  }
+  bool HipsHeld() const { return Part("Hips").gameObject().GetComponent<Rigidbody>()->isKinematic(); }
+  // Every joint's springs, both drives, at `spring`.
+  bool AllSprings(float upper, float lower) const {
+    auto on = [](const std::vector<Ref<ConfigurableJoint>>& list, float s) {
+      for (const auto& j : list)
+        if (j->angularXDrive().positionSpring != s || j->angularYZDrive().positionSpring != s) return false;
+      return !list.empty();
+    };
+    return on(ragdoll.upperBody, upper) && on(ragdoll.lowerBody, lower);
+  }
+  SceneObject& root;
+  SceneObject& body;
+  RagdollDriver& driver;
+  RagdollController& ragdoll;
+};
+
+Collision Struck(SceneObject& by, float speed) {
+  Collision c;
+  c.gameObject = &by;
+  c.rigidbody = by.GetComponent<Rigidbody>();
+  c.relativeVelocity = vec3(-speed, 0, 0);
+  c.contacts.push_back({by.transform().position(), vec3(1, 0, 0), 0});
+  return c;
+}
+
+TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
+  GameScene g;
+  // The opponent back in the scene, but not playing: only the animator's states move the arms.
+  SceneObject* enemy = g.world().FindByName("Enemy");
+  enemy->SetActive(true);
+  enemy->GetComponent<EnemyController>()->SetEnabled(false);
+  for (const char* who : {"Player", "Enemy"}) {
+    SCOPED_TRACE(who);
+    Rig rig(*g.world().FindByName(who));
+    auto* animator = rig.root.GetComponent<Animator>();
+    animator->Play("Idle");
+    g.StepRealSeconds(1.5);
+    EXPECT_TRUE(rig.ragdoll.isActive);
+    EXPECT_TRUE(rig.AllSprings(rig.ragdoll.upperBodyActivePos, rig.ragdoll.lowerBodyActivePos));
+    EXPECT_TRUE(rig.HipsHeld());
+    // Upright: the head stays where the body was built to carry it.
+    EXPECT_GT(rig.Height("Head"), 3.2f);
+    EXPECT_LT(rig.Height("Head"), 3.5f);
+    // Arms down at the sides.
+    for (char side : {'L', 'R'}) EXPECT_LT(rig.Arm(side).y, -0.9f) << side;
+    // Gripping: both forearms reach ahead to the ball held in front.
+    animator->Play("Grip");
+    animator->SetBool("IsKinematic", true);  // the opponent's hold, so the grip lasts
+    g.StepRealSeconds(1);
+    ASSERT_EQ(animator->CurrentStateName(), "Grip");
+    for (char side : {'L', 'R'}) {
+      EXPECT_GT(rig.Arm(side).z, 0.3f) << side;
+      EXPECT_LT(rig.Arm(side).y, -0.5f) << side;
+    }
+    EXPECT_GT(rig.Height("Head"), 3.2f);
+    animator->SetBool("IsKinematic", false);
+    animator->Play("Idle");
+    g.StepRealSeconds(1);
+    for (char side : {'L', 'R'}) EXPECT_LT(rig.Arm(side).y, -0.9f) << side;
+  }
+}
+
+TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
+  struct Case {
+    float speed;
+    const char* state;
+  };
+  for (const Case& c : {Case{12, "Hit"}, Case{25, "HeavyHit"}}) {
+    SCOPED_TRACE(c.state);
+    GameScene g;
+    Rig rig(g.player->gameObject());
+    g.StepRealSeconds(1);
+    const float standing = rig.Height("Head");
+    const auto joints = rig.body.GetComponentsInChildren<ConfigurableJoint>();
+    std::vector<vec3> pivotOnParent;
+    for (ConfigurableJoint* j : joints)
+      pivotOnParent.push_back(
+          j->connectedBody()->transform().InverseTransformPoint(j->transform().TransformPoint(j->anchor())));
+    g.player->OnCollisionEnter(Struck(*g.world().FindByName("EnemyBall"), c.speed));
+    g.StepRealSeconds(0.1);
+    ASSERT_EQ(rig.root.GetComponent<Animator>()->CurrentStateName(), c.state);
+    EXPECT_TRUE(rig.driver.IsDown());
+    EXPECT_FALSE(rig.ragdoll.isActive);
+    EXPECT_TRUE(rig.AllSprings(rig.ragdoll.upperBodyDeactivePos, rig.ragdoll.lowerBodyDeactivePos));
+    EXPECT_FALSE(rig.HipsHeld());
+    // Down it goes, head first to the floor, the joints still holding.
+    g.StepRealSeconds(1.4);
+    EXPECT_LT(rig.Height("Head"), 1.0f);
+    EXPECT_LT(rig.Height("Hips"), 1.0f);
+    EXPECT_GT(rig.Height("Hips"), 0.f);
+    for (size_t i = 0; i < joints.size(); ++i) {
+      const vec3 onBody = joints[i]->transform().TransformPoint(joints[i]->anchor());
+      const vec3 onParent = joints[i]->connectedBody()->transform().TransformPoint(pivotOnParent[i]);
+      EXPECT_LT(glm::length(onBody - onParent), 0.05f) << joints[i]->gameObject().name();
+    }
+    // Limp: the body lies still on its own floor, where the ball pushed it (to -x).
+    EXPECT_LT(rig.Part("Head").position().x, rig.root.transform().position().x);
+    while (g.player->isOnHit) g.Step();
+    g.StepRealSeconds(2);
+    EXPECT_FALSE(rig.driver.IsDown());
+    EXPECT_TRUE(rig.ragdoll.isActive);
+    EXPECT_TRUE(rig.HipsHeld());
+    EXPECT_NEAR(rig.Height("Head"), standing, 0.15f);
+  }
+}
+
+TEST(CharacterRig, BallsPassThroughTheBodyAboveTheCapsule) {
+  // The body stands taller than the gameplay capsule: a ball at head height
+  // flies on untouched, and rays see no part of it.
+  GameScene g;
+  Rig rig(g.player->gameObject());
+  g.StepRealSeconds(1);
+  const vec3 head = rig.Part("Head").position();
+  ASSERT_GT(head.y - rig.root.transform().position().y, 3.f);
+  SceneObject* ball = g.world().FindByName("EnemyBall");
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  ball->transform().SetPosition(head + vec3(2, 0, 0));
+  rb->SetVelocity({-8, 0, 0});
+  g.StepRealSeconds(0.5);
+  EXPECT_LT(ball->transform().position().x, head.x - 1.5f);
+  // Only the ball's own drag slows it; a touch would turn it aside.
+  EXPECT_NEAR(rb->velocity().x, -8, 0.4f);
+  EXPECT_NEAR(rb->velocity().y, 0, 1e-4f);
+  EXPECT_NEAR(rb->velocity().z, 0, 1e-4f);
+  EXPECT_NEAR(ball->transform().position().y, head.y, 1e-3f);
+  auto* physics = g.world().GetService<PhysicsWorld>();
+  EXPECT_FALSE(physics->Raycast(head + vec3(0, 3, 0), {0, -1, 0}, 2.9f));
+}
+
+}  // namespace
