@@ -1,7 +1,7 @@
-// A recording watched in a real window under Xvfb: the window's close button
-// (the WM_DELETE_WINDOW message a window manager sends) ends the replay at
-// once and cleanly, though the recording's own input, not the window's,
-// drives the match.
+// A recording watched, or an autoplayed run, in a real window under Xvfb:
+// the window's close button (the WM_DELETE_WINDOW message a window manager
+// sends) ends the run at once and cleanly, though another input source than
+// the window's drives the match.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -52,48 +52,59 @@ void PressCloseButton(Display* d, Window w) {
   XFlush(d);
 }
 
-TEST(ReplayWindow, TheCloseButtonEndsTheReplayCleanly) {
-  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
-  testing_support::TempDir dir;
-  const std::string file = (dir.path() / "run.json").string();
-  const std::string bin = std::string("'") + ZANDREL_BIN + "'";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // A whole level of play: minutes to watch at its own pace.
-  ASSERT_EQ(std::system((bin + " --headless --play-now --autoplay --levels 1 --seed 3 --record '" + file +
-                         "' >/dev/null 2>&1")
-                            .c_str()),
-            0);
-
-  // A window that ignores its close button plays on until the timeout stops it.
-  FILE* p = popen(("timeout 60 " + bin + " --replay '" + file + "' 2>/dev/null; echo \"exit $?\"").c_str(), "r");
-  ASSERT_NE(p, nullptr);
+// Runs the program with `args` in the window, presses the window's close
+// button after a second of play, and returns what it printed (ending in
+// "exit N") and how long it took to end after the press. A window that
+// ignores its close button plays on until the timeout stops it.
+std::string CloseAfterASecond(const std::string& args, double& tookSeconds) {
+  FILE* p = popen(("timeout 60 '" + std::string(ZANDREL_BIN) + "' " + args + " 2>/dev/null; echo \"exit $?\"").c_str(),
+                  "r");
+  if (!p) return "";
   Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
   Window w = 0;
   const auto start = std::chrono::steady_clock::now();
-  while (!(w = FindWindow(d, "Zandrel")) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+  while (d && !(w = FindWindow(d, "Zandrel")) && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_NE(w, 0u) << "no replay window";
   std::this_thread::sleep_for(std::chrono::seconds(1));  // a few frames watched
   const auto closedAt = std::chrono::steady_clock::now();
-  PressCloseButton(d, w);
-
+  if (w) PressCloseButton(d, w);
   std::string out;
   std::array<char, 4096> buf;
   size_t n;
   while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
   pclose(p);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - closedAt).count();
-  XCloseDisplay(d);
+  tookSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closedAt).count();
+  if (d) XCloseDisplay(d);
+  return w ? out : "no window";
+}
 
-  EXPECT_LT(took, 10.0) << out;
-  EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+TEST(ReplayWindow, TheCloseButtonEndsAReplayOrAnAutoplayRunCleanly) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  testing_support::TempDir dir;
+  const std::string file = (dir.path() / "run.json").string();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // A whole level of play: about a minute to watch at its own pace.
+  ASSERT_EQ(std::system(("'" + std::string(ZANDREL_BIN) + "' --headless --play-now --autoplay --levels 1 --seed 3 --record '" +
+                         file + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+
+  // Both hand the input to another source than the window's.
+  double took = 0;
+  const std::string replay = CloseAfterASecond("--replay '" + file + "'", took);
+  EXPECT_LT(took, 10.0) << replay;
+  EXPECT_NE(replay.find("exit 0"), std::string::npos) << replay;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(replay: stopped at frame (\d+) of (\d+), the window was closed)")))
-      << out;
+  ASSERT_TRUE(std::regex_search(replay, m, std::regex(R"(replay: stopped at frame (\d+) of (\d+), the window was closed)")))
+      << replay;
   EXPECT_GT(std::stol(m[1]), 0);
   EXPECT_LT(std::stol(m[1]), std::stol(m[2]));
-  EXPECT_EQ(out.find("the final state differs"), std::string::npos) << out;
+  EXPECT_EQ(replay.find("the final state differs"), std::string::npos) << replay;
+
+  const std::string autoplay = CloseAfterASecond("--window 540x960 --play-now --autoplay --levels 1 --seed 3", took);
+  EXPECT_LT(took, 10.0) << autoplay;
+  EXPECT_NE(autoplay.find("exit 0"), std::string::npos) << autoplay;
+  EXPECT_NE(autoplay.find("summary: levels won 0 lost 0"), std::string::npos) << autoplay;
 }
 
 }  // namespace
