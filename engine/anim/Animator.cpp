@@ -208,18 +208,6 @@ void Animator::Evaluate(float dt) {
   stateTime_ += dt * controller_->states[state_].speed;
   if (fading_) fadeTime_ += dt;
   TryTransition();
-  Pose();
-}
-
-void Animator::Pose() {
-  const size_t n = bones_.size();
-  offsetRotation_.assign(n, quat(1, 0, 0, 0));
-  offsetPosition_.assign(n, vec3(0.f));
-  const int clip = controller_->states[state_].clip;
-  if (clip >= 0) {
-    const AnimationClip& c = controller_->clips[clip];
-    c.Sample(c.LocalTime(stateTime_), offsetRotation_, offsetPosition_);
-  }
   float w = 1;
   if (fading_) {
     w = fadeTime_ / fadeDuration_;
@@ -227,6 +215,20 @@ void Animator::Pose() {
       fading_ = false;
       w = 1;
     }
+  }
+  // Bones carry only what is drawn: unseen, the states and fades still run
+  // (gameplay reads them) and the poses are left alone.
+  if (world().drawn()) Pose(w);
+}
+
+void Animator::Pose(float w) {
+  const size_t n = bones_.size();
+  offsetRotation_.assign(n, quat(1, 0, 0, 0));
+  offsetPosition_.assign(n, vec3(0.f));
+  const int clip = controller_->states[state_].clip;
+  if (clip >= 0) {
+    const AnimationClip& c = controller_->clips[clip];
+    c.Sample(c.LocalTime(stateTime_), offsetRotation_, offsetPosition_);
   }
   for (size_t i = 0; i < n; ++i) {
     Bone& b = bones_[i];

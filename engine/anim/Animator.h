@@ -97,7 +97,7 @@ class Animator : public Component {
   bool ConditionsHold(const AnimatorTransition& t) const;
   bool TryTransition();
   void Enter(int state, float fade);
-  void Pose();
+  void Pose(float fadeWeight);  // 1: the state's own pose
 
   std::shared_ptr<const AnimatorController> controller_;
   const AnimatorController* resetFor_ = nullptr;  // the controller values_ and state_ belong to

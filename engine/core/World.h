@@ -105,6 +105,12 @@ class World {
   void UnloadScene();
   const std::string& sceneName() const { return sceneName_; }
 
+  // Whether anything draws this world (false for an app without a window).
+  // Work whose only reader is the picture may be left undone in a world
+  // nobody sees: the bone poses of animators, the motion of particles.
+  bool drawn() const { return drawn_; }
+  void SetDrawn(bool drawn) { drawn_ = drawn; }
+
   std::vector<SceneObject*> RootObjects() const;
   SceneObject* FindByName(std::string_view name) const;  // depth-first over roots
   std::vector<SceneObject*> FindWithTag(std::string_view tag) const;
@@ -161,6 +167,7 @@ class World {
   std::string pendingScene_;
   double fixedAccumulator_ = 0;
   bool tearingDown_ = false;
+  bool drawn_ = true;
 };
 
 template <class T>

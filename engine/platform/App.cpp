@@ -98,6 +98,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
   widgets_ = &world_->AddService(std::make_unique<WidgetService>());
   input_->AddFilter(&widgets_->pointerFilter());
   renderer_ = &InstallRendering(*world_, options_.headless);
+  world_->SetDrawn(!options_.headless);
   UpdateSize();
 }
 

@@ -162,15 +162,24 @@ void ParticleSystem::Update() {
 
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0) return;
-  // Age and move what is alive.
-  const vec3 gravity(0, -9.81f * gravityModifier, 0);
-  const float keep = std::max(0.f, 1 - drag * dt);
-  for (auto& p : particles_) {
-    p.age += dt;
-    p.velocity = (p.velocity + gravity * dt) * keep;
-    p.position += p.velocity * dt;
-    p.rotation += p.rotationSpeed * dt;
-    p.tumblePhase += dt * 6.f;
+  if (particles_.empty() && !playing_) {
+    if (destroyWhenDone && started()) world().Destroy(gameObject());
+    return;
+  }
+  // Age and move what is alive; unseen, only the ages matter (they decide
+  // when a system is done).
+  if (world().drawn()) {
+    const vec3 gravity(0, -9.81f * gravityModifier, 0);
+    const float keep = std::max(0.f, 1 - drag * dt);
+    for (auto& p : particles_) {
+      p.age += dt;
+      p.velocity = (p.velocity + gravity * dt) * keep;
+      p.position += p.velocity * dt;
+      p.rotation += p.rotationSpeed * dt;
+      p.tumblePhase += dt * 6.f;
+    }
+  } else {
+    for (auto& p : particles_) p.age += dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 

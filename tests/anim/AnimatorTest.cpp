@@ -195,6 +195,25 @@ TEST_F(AnimatorTiming, ACrossFadeBlendsFromThePoseItLeaves) {
   EXPECT_NEAR(glm::length(arm.localPosition() - vec3(0.5f, 1.f, 0.f)), 0, 1e-6);
 }
 
+// Nobody sees the bones of a world that is not drawn: its animators run
+// their states and fades as ever and leave the bones where they are.
+TEST_F(AnimatorTiming, AnUndrawnWorldRunsTheStatesAndLeavesTheBones) {
+  tw->SetDrawn(false);
+  Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}], "duration": 0.5})"));
+  Transform& arm = character->FindInHierarchy("Arm")->transform();
+  animator->SetTrigger("Go");
+  tw.Step();
+  EXPECT_TRUE(animator->IsInState("Moving"));
+  EXPECT_TRUE(animator->IsInTransition());
+  tw.Step(4);
+  EXPECT_FALSE(animator->IsInTransition());
+  EXPECT_FLOAT_EQ(animator->NormalizedTime(), 1.f);
+  EXPECT_EQ(arm.localRotation(), quat(1, 0, 0, 0));
+  tw->SetDrawn(true);
+  tw.Step();
+  EXPECT_NEAR(arm.localEulerAngles().x, 90, 1e-3);
+}
+
 TEST_F(AnimatorTiming, PlayJumpsWithoutAFadeAndUnknownStatesWarn) {
   Make(Machine(""));
   animator->Play("Moving");

@@ -96,18 +96,25 @@ TEST(ParticleSystem, PlayAfterTheCycleEndedStartsAgainAndDisablingClears) {
   EXPECT_FALSE(ps.isPlaying());
 }
 
+// Also in a world nobody draws (which skips moving the particles): the
+// ages alone decide when it is done.
 TEST(ParticleSystem, DestroysItsObjectWhenDoneIfAsked) {
-  testing_support::TestWorld tw(0.1);
-  auto& ps = MakeSystem(tw);
-  ps.startLifetime = {0.3f, 0.3f};
-  ps.duration = 0.1f;
-  ps.bursts = {{0, 2}};
-  ps.destroyWhenDone = true;
-  ps.Play();
-  tw.Step(2);
-  EXPECT_NE(tw->FindByName("Effect"), nullptr);
-  tw.Step(5);
-  EXPECT_EQ(tw->FindByName("Effect"), nullptr);
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn);
+    testing_support::TestWorld tw(0.1);
+    tw->SetDrawn(drawn);
+    auto& ps = MakeSystem(tw);
+    ps.startLifetime = {0.3f, 0.3f};
+    ps.duration = 0.1f;
+    ps.bursts = {{0, 2}};
+    ps.destroyWhenDone = true;
+    ps.Play();
+    tw.Step(2);
+    EXPECT_NE(tw->FindByName("Effect"), nullptr);
+    EXPECT_EQ(ps.particleCount(), 2);
+    tw.Step(5);
+    EXPECT_EQ(tw->FindByName("Effect"), nullptr);
+  }
 }
 
 // Points are dropped as the object moves at least minVertexDistance, age out
