@@ -17,6 +17,9 @@ class TextMesh : public Component {
   int fontSize = 64;  // pixels of the rasterised glyphs
   Color color{1, 1, 1, 1};
   TextAnchor anchor = TextAnchor::MiddleCenter;
+  // A rim of this colour around the glyphs (none while transparent), so a
+  // label reads over any background.
+  Color outline{0, 0, 0, 0};
 
   void Fields(FieldVisitor& v) override {
     v("text", text);
@@ -24,6 +27,7 @@ class TextMesh : public Component {
     v("fontSize", fontSize);
     v("color", color);
     v("anchor", anchor);
+    v("outline", outline);
   }
 };
 

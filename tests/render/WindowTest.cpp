@@ -23,6 +23,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderSources.h"
+#include "engine/render/TextMesh.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -130,6 +131,37 @@ TEST(WindowScreenshot, KnownSceneHasTheExpectedColoursAtKnownPixels) {
               "block top");
   ExpectColor(img, cam.WorldToScreenPoint({2, 1.3f, -0.5f}),
               {ToByte(0.9f * 0.4f * 0.85f), ToByte(0.9f * 0.4f * 0.85f), ToByte(0.9f * 0.4f * 0.85f)}, 4, "block front");
+}
+
+// A 3D label's rim: red glyphs on a dark background gain white pixels
+// around them with an outline, none without.
+TEST(WindowScreenshot, ALabelsOutlineRimsItsGlyphs) {
+  if (!HaveDisplay()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  testing_support::TempDir dir;
+  App app({.width = 540, .height = 960, .vsync = false, .title = "label-test"});
+  World& w = app.world();
+  auto& camObj = w.CreateObject("Camera");
+  camObj.SetTag("MainCamera");
+  camObj.transform().SetPosition({0, 0, -10});
+  auto& cam = camObj.AddComponent<Camera>();
+  cam.backgroundColor = Color(0, 0, 0, 1);
+  auto& label = w.CreateObject("Label").AddComponent<TextMesh>();
+  label.text = "Rival";
+  label.characterSize = 1;
+  label.color = Color(1, 0, 0, 1);
+  auto whitePixels = [&](const char* name) {
+    const auto file = dir.path() / name;
+    app.Run(2, file);
+    const Png img = LoadPng(file);
+    int n = 0;
+    for (int y = 0; y < img.h; ++y)
+      for (int x = 0; x < img.w; ++x)
+        if (const glm::ivec3 c = img.At(x, y); c.g > 200 && c.b > 200) ++n;
+    return n;
+  };
+  EXPECT_EQ(whitePixels("plain.png"), 0);
+  label.outline = Color(1, 1, 1, 1);
+  EXPECT_GT(whitePixels("rimmed.png"), 200);
 }
 
 // A real drag through the X server: xdotool presses, moves and releases the

@@ -108,10 +108,21 @@ void EffectDrawer::DrawLabel(GlFrame& f, const TextMesh& t) {
   const float ax = anchor % 3 == 0 ? 0 : anchor % 3 == 1 ? -w / 2 : -w;
   const float ay = anchor / 3 == 0 ? -h : anchor / 3 == 1 ? -h / 2 : 0;
   const glm::mat4 m = t.transform().localToWorldMatrix();
-  auto at = [&](float x, float y) { return vec3(m * glm::vec4(ax + x, ay + y, 0, 1)); };
-  const vec3 corners[4] = {at(0, 0), at(w, 0), at(w, h), at(0, h)};
   f.batch->SetTexture(f.textures->Get(tex, f.frame));
-  f.batch->Quad(corners, {0, 0}, {1, 1}, t.color.ToVec4());
+  auto quad = [&](float dx, float dy, const Color& c) {
+    auto at = [&](float x, float y) { return vec3(m * glm::vec4(ax + dx + x, ay + dy + y, 0, 1)); };
+    const vec3 corners[4] = {at(0, 0), at(w, 0), at(w, h), at(0, h)};
+    f.batch->Quad(corners, {0, 0}, {1, 1}, c.ToVec4());
+  };
+  if (t.outline.a > 0) {
+    // The glyphs stamped in the rim's colour at eight offsets around them.
+    const float r = t.characterSize * 0.06f;
+    for (int i = 0; i < 8; ++i) {
+      const float a = i * 45 * kDeg2Rad;
+      quad(r * std::cos(a), r * std::sin(a), t.outline);
+    }
+  }
+  quad(0, 0, t.color);
 }
 
 }  // namespace engine
