@@ -72,7 +72,8 @@ PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<BulletScene>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(World& world, double dt) {
-  for (BulletScene* s : {scene_.get(), apart_.get()}) {
+  BulletScene* const stepped[] = {scene_.get(), simulateApart_ ? apart_.get() : nullptr};
+  for (BulletScene* s : stepped) {
     if (!s) continue;
     s->joints().ConnectWaiting();
     s->SyncTransforms(true, world.time().fixedStepsLeft, dt);
@@ -84,7 +85,7 @@ void PhysicsWorld::FixedStep(World& world, double dt) {
     s->AfterStep();
   }
   ++steps_;
-  for (BulletScene* s : {scene_.get(), apart_.get()}) {
+  for (BulletScene* s : stepped) {
     if (!s) continue;
     s->contacts().Collect(s->dispatcher(), *s);
     s->contacts().Dispatch();
@@ -95,7 +96,8 @@ BulletScene& PhysicsWorld::scene(const SceneObject& o) {
   return apart_ && (o.layer() & 31) == apartLayer_ ? *apart_ : *scene_;
 }
 
-void PhysicsWorld::SetLayerApart(int layer) {
+void PhysicsWorld::SetLayerApart(int layer, bool simulate) {
+  simulateApart_ = simulate;
   if (layer == apartLayer_) return;
   apartLayer_ = layer < 0 ? -1 : layer & 31;
   if (apartLayer_ >= 0 && !apart_) {

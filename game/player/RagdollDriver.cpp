@@ -83,7 +83,16 @@ void RagdollDriver::Enter(Mode mode) {
   }
   hitSide_ = 0;
   if (mode == Mode::Grip) poses->BallGripPose();
-  else if (mode == Mode::Throw) poses->BallHittingPose();
+  else if (mode == Mode::Throw) {
+    poses->BallHittingPose();
+    // The hitting pose holds the arms where the grip had them; the flick
+    // shows the throw before the drives bring them back.
+    const float facing = anchor->transform().forward().x >= 0 ? 1.f : -1.f;
+    const vec3 flick = glm::normalize(vec3(0.6f * facing, 1, 0)) * throwFlick;
+    for (const Ref<SceneObject>& part : {poses->leftForeArm, poses->rightForeArm})
+      if (part)
+        if (auto* rb = part->GetComponent<Rigidbody>()) rb->SetVelocity(rb->velocity() + flick);
+  }
   else poses->NormalPose();
   if (hips_) hips_->SetKinematic(true);
 }
@@ -123,6 +132,7 @@ void RagdollDriver::Fields(FieldVisitor& v) {
   v("fallSeconds", fallSeconds);
   v("getUpSeconds", getUpSeconds);
   v("fallPush", fallPush);
+  v("throwFlick", throwFlick);
 }
 
 }  // namespace Zandrel

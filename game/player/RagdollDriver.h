@@ -44,6 +44,7 @@ class RagdollDriver : public engine::Component {
   float fallSeconds = 0.35f;  // game seconds to sink
   float getUpSeconds = 0.9f;  // game seconds to rise
   float fallPush = 2.5f;      // speed given to the upper body along the hit
+  float throwFlick = 9;       // speed given to the forearms, up and ahead, as a throw starts
 
   bool IsDown() const { return mode_ == Mode::Down; }
   float AnchorDrop() const { return drop_; }  // 0 standing, fallDrop lying

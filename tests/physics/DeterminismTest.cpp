@@ -12,13 +12,14 @@ namespace {
 // A court with balls thrown at random, a knocked-about chain and a body
 // switched kinematic and back: everything that decides an order.
 // How a jointed body that only shows the match shares the world with it.
-enum class Extra { None, ApartLayer, LayerWithoutCollisions };
+enum class Extra { None, ApartLayer, ApartLayerStill, LayerWithoutCollisions };
 constexpr int kShowLayer = 12;
 
 struct Court {
   explicit Court(uint64_t seed, Extra extra = Extra::None) : tw(1.0 / 60.0) {
     physics = &tw->AddService(std::make_unique<PhysicsWorld>());
     if (extra == Extra::ApartLayer) physics->SetLayerApart(kShowLayer);
+    if (extra == Extra::ApartLayerStill) physics->SetLayerApart(kShowLayer, false);
     if (extra == Extra::LayerWithoutCollisions)
       for (int layer = 0; layer < 32; ++layer)
         if (layer != kShowLayer) physics->SetLayerCollision(kShowLayer, layer, false);
@@ -148,6 +149,14 @@ TEST(Determinism, BodiesOnALayerApartChangeNotOneBitOfTheRest) {
   reach.SetConnectedBody(apart.show[0]);
   apart.tw.Step(1);
   EXPECT_FALSE(reach.IsConnected());
+
+  // Not simulated, it stays where it was put, and the court is the same again.
+  Court still(42, Extra::ApartLayerStill);
+  for (int i = 0; i < 100; ++i) still.Frame(i);
+  EXPECT_EQ(still.show[3]->position(), showStart);
+  Court plain100(42);
+  for (int i = 0; i < 100; ++i) plain100.Frame(i);
+  EXPECT_EQ(still.Poses(), plain100.Poses());
 
   // Kept apart by the collision flags alone, the figure shares the solver,
   // and that is enough to move the court's bodies.

@@ -87,7 +87,16 @@ TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
       EXPECT_LT(rig.Arm(side).y, -0.5f) << side;
     }
     EXPECT_GT(rig.Height("Head"), 3.2f);
+    // The throw flicks the forearms up as the ball goes.
+    const float gripped = rig.Arm('R').y;
     animator->SetBool("IsKinematic", false);
+    animator->Play("Throw");
+    float highest = -1;
+    for (int f = 0; f < 20; ++f) {
+      g.Step();
+      highest = std::max(highest, rig.Arm('R').y);
+    }
+    EXPECT_GT(highest, gripped + 0.3f);
     animator->Play("Idle");
     g.StepRealSeconds(1);
     for (char side : {'L', 'R'}) EXPECT_LT(rig.Arm(side).y, -0.9f) << side;
