@@ -113,10 +113,13 @@ void EnemyController::Update() {
   GroundProbe();
   ownBall_.Update(*capsuleCollider, ballRb->velocity());
 
-  const vec3 b = ball->transform().position();
-  const vec3 lookAt(b.x, b.y, lookAtZOffset);
-  if (leftEye) leftEye->transform().LookAt(lookAt);
-  if (rightEye) rightEye->transform().LookAt(lookAt);
+  // The eyes follow the ball only for whoever watches.
+  if (world().drawn()) {
+    const vec3 b = ball->transform().position();
+    const vec3 lookAt(b.x, b.y, lookAtZOffset);
+    if (leftEye) leftEye->transform().LookAt(lookAt);
+    if (rightEye) rightEye->transform().LookAt(lookAt);
+  }
 
   if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
     isReady = false;

@@ -30,7 +30,7 @@ void ArrowGenerator::Start() {
 }
 
 void ArrowGenerator::Update() {
-  GenerateArrow();
+  if (world().drawn()) GenerateArrow();  // the mesh is only ever drawn
   Transform* pivot = transform().parent();
   if (!pivot) {
     Log::Info("null");
