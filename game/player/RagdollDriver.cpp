@@ -42,6 +42,8 @@ void RagdollDriver::Start() {
     hipsRest_ = poses->hips->transform().localPosition();
     if (auto* j = poses->hips->GetComponent<ConfigurableJoint>()) hipsPivot_ = j->anchor();
   }
+  if (overHead)
+    if (SceneObject* head = anchor->FindInHierarchy("Head")) head_ = &head->transform();
   ragdoll->ActivateRagdoll();
   Enter(Mode::Normal);
 }
@@ -113,6 +115,7 @@ void RagdollDriver::Update() {
     rise_ = std::min(1.f, rise_ + dt / std::max(getUpSeconds, 1e-3f));
     PlaceHips(rise_);  // placed each frame too, for the same reason
   }
+  if (overHead && head_) overHead->transform().SetPosition(head_->position() + vec3(0, overHeadHeight, 0));
 }
 
 void RagdollDriver::OnCollisionEnter(const Collision& collision) {
@@ -125,6 +128,8 @@ void RagdollDriver::Fields(FieldVisitor& v) {
   v("ragdoll", ragdoll);
   v("poses", poses);
   v("anchor", anchor);
+  v("overHead", overHead);
+  v("overHeadHeight", overHeadHeight);
   v("gripStates", gripStates);
   v("throwStates", throwStates);
   v("downStates", downStates);

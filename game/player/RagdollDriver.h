@@ -37,6 +37,8 @@ class RagdollDriver : public engine::Component {
   engine::Ref<RagdollController> ragdoll;
   engine::Ref<ArmPoseConfig> poses;
   engine::Ref<engine::SceneObject> anchor;  // the kinematic body the hips hang from
+  engine::Ref<engine::SceneObject> overHead;  // kept above the head, wherever it lies (the stun stars)
+  float overHeadHeight = 0.7f;
   std::vector<std::string> gripStates{"Grip"};
   std::vector<std::string> throwStates{"Throw"};
   std::vector<std::string> downStates{"Hit", "HeavyHit"};
@@ -65,6 +67,7 @@ class RagdollDriver : public engine::Component {
   std::vector<int> grip_, throw_, down_;
   Mode mode_ = Mode::None;
   engine::Rigidbody* hips_ = nullptr;
+  engine::Transform* head_ = nullptr;
   engine::vec3 restPosition_{0.f};
   engine::vec3 hipsRest_{0.f};      // the hips' place on the anchor, standing
   engine::vec3 hipsPivot_{0.f};     // their joint's pivot, from their middle

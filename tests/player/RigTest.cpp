@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/opponent/EnemyController.h"
 #include "game/player/RagdollController.h"
 #include "game/player/RagdollDriver.h"
@@ -136,8 +137,11 @@ TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
       const vec3 onParent = joints[i]->connectedBody()->transform().TransformPoint(pivotOnParent[i]);
       EXPECT_LT(glm::length(onBody - onParent), 0.05f) << joints[i]->gameObject().name();
     }
-    // Limp: the body lies still on its own floor, where the ball pushed it (to -x).
+    // Limp: the body lies on its own floor, where the ball pushed it (to -x),
+    // and the stun stars circle the head down there.
     EXPECT_LT(rig.Part("Head").position().x, rig.root.transform().position().x);
+    const vec3 stars = g.player->stunnedEffect->transform().position();
+    EXPECT_LT(glm::length(stars - rig.Part("Head").position()), 1.f);
     while (g.player->isOnHit) g.Step();
     g.StepRealSeconds(2);
     EXPECT_FALSE(rig.driver.IsDown());
