@@ -59,12 +59,18 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const vec3& 
 }  // namespace
 
 BareMirror::BareMirror(const World& world) {
-  if (auto* physics = world.GetService<PhysicsWorld>()) world_.setGravity(Bt(physics->gravity()));
+  const PhysicsWorld* physics = world.GetService<PhysicsWorld>();
+  if (physics) world_.setGravity(Bt(physics->gravity()));
+  // Bodies on a layer kept apart live in a Bullet world of their own that
+  // the court never sees (and headless, nobody steps): they are no part of
+  // the court's step.
+  const int apart = physics ? physics->layerApart() : -1;
   world_.getDispatchInfo().m_deterministicOverlappingPairs = true;
   world_.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
   for (Component* c : world.Components()) {
     auto* col = dynamic_cast<Collider*>(c);
     if (!col || !col->isActiveAndEnabled()) continue;
+    if (apart >= 0 && col->gameObject().layer() == apart) continue;
     const Transform& t = col->transform();
     shapes_.push_back(MakeShape(col->Shape(), t.lossyScale()));
     btCollisionShape* shape = shapes_.back().get();
