@@ -151,6 +151,19 @@ TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
   }
 }
 
+TEST(CharacterRig, ABodyKnockedTowardAWallLiesOnTheCourtSide) {
+  GameScene g;
+  Rig rig(g.player->gameObject());
+  g.player->transform().SetPosition({-7.2f, 0, 0});  // the left wall's face is at -8
+  g.StepRealSeconds(1);
+  g.player->OnCollisionEnter(Struck(*g.world().FindByName("EnemyBall"), 15));
+  g.StepRealSeconds(2);
+  ASSERT_TRUE(rig.driver.IsDown());
+  ASSERT_LT(rig.Height("Head"), 2.5f);  // slumped against the wall
+  for (Rigidbody* part : rig.body.GetComponentsInChildren<Rigidbody>())
+    EXPECT_GT(part->position().x, -8.f) << part->gameObject().name();
+}
+
 TEST(CharacterRig, BallsPassThroughTheBodyAboveTheCapsule) {
   // The body stands taller than the gameplay capsule: a ball at head height
   // flies on untouched, and rays see no part of it.
