@@ -47,7 +47,7 @@ void Bootstrap(engine::World& world, const BootstrapOptions& options) {
   world.AddService(std::make_unique<engine::PrefStore>());
   auto& physics = world.AddService(std::make_unique<engine::PhysicsWorld>());
   // The characters' jointed bodies only show the match: a world of their own.
-  physics.SetLayerApart(kRigLayer, options.showBodies);
+  physics.SetLayerApart(kRigLayer);
   world.AddService(std::make_unique<engine::Tweens>(world));
   world.AddService(options.headless ? engine::AudioService::Headless() : engine::AudioService::WithMixer());
   world.AddService(std::make_unique<engine::CameraRig>());

@@ -17,7 +17,6 @@ struct BootstrapOptions {
   bool headless = true;  // no sound device, no haptic device
   uint64_t seed = 1;     // of the world's shared random generator
   std::string ads;       // the stand-in ad networks: "always", "never", "flaky"; empty: as the scene says
-  bool showBodies = true;  // simulate the characters' jointed bodies (they only show the match)
 };
 
 // Registers every component type (registering again is harmless) and adds

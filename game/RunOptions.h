@@ -27,10 +27,7 @@ struct RunOptions {
   std::string ads;              // "always", "never", "flaky"; empty: as the scene says
   double levelTimeout = 1200;   // simulated seconds a level may take in a match run
 
-  // A headless run shows nothing: the characters' bodies stand still in it.
-  BootstrapOptions Boot() const {
-    return {.headless = app.headless, .seed = seed, .ads = ads, .showBodies = !app.headless};
-  }
+  BootstrapOptions Boot() const { return {.headless = app.headless, .seed = seed, .ads = ads}; }
 };
 
 }  // namespace Zandrel

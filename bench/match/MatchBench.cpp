@@ -59,7 +59,7 @@ void BM_AutoplayMatch(benchmark::State& state) {
     ao.headless = true;
     engine::App app(ao);
     engine::World& w = app.world();
-    Zandrel::Bootstrap(w, {.headless = true, .seed = seed, .showBodies = false});  // as the app's headless runs
+    Zandrel::Bootstrap(w, {.headless = true, .seed = seed});
     auto& physics = *w.GetService<engine::PhysicsWorld>();
     w.LoadSceneNow("game");
     Zandrel::UIManager::Instance()->PlayNow();

@@ -72,7 +72,7 @@ PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<BulletScene>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(World& world, double dt) {
-  BulletScene* const stepped[] = {scene_.get(), simulateApart_ ? apart_.get() : nullptr};
+  BulletScene* const stepped[] = {scene_.get(), world.drawn() ? apart_.get() : nullptr};
   for (BulletScene* s : stepped) {
     if (!s) continue;
     s->joints().ConnectWaiting();
@@ -96,8 +96,7 @@ BulletScene& PhysicsWorld::scene(const SceneObject& o) {
   return apart_ && (o.layer() & 31) == apartLayer_ ? *apart_ : *scene_;
 }
 
-void PhysicsWorld::SetLayerApart(int layer, bool simulate) {
-  simulateApart_ = simulate;
+void PhysicsWorld::SetLayerApart(int layer) {
   if (layer == apartLayer_) return;
   apartLayer_ = layer < 0 ? -1 : layer & 31;
   if (apartLayer_ >= 0 && !apart_) {

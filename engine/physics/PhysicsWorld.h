@@ -90,10 +90,10 @@ class PhysicsWorld final : public Service {
   // them, and they cannot change a bit of the rest. Layers kept apart only by
   // SetLayerCollision still share one solver, whose stopping test couples
   // every island it solves. Set it before bodies on the layer join; an
-  // object keeps its layer while it is in the world. Not simulated, the
-  // bodies are kept but never stepped: they go where their transforms take
-  // them (a run that nobody watches has no use for them).
-  void SetLayerApart(int layer, bool simulate = true);
+  // object keeps its layer while it is in the world. They are what only the
+  // picture shows: in a world nobody draws they are kept but never stepped,
+  // and go where their transforms take them.
+  void SetLayerApart(int layer);
   int layerApart() const { return apartLayer_; }
 
   // Hands transforms written since the last step to physics now, for a query
@@ -116,7 +116,6 @@ class PhysicsWorld final : public Service {
   std::unique_ptr<physics_detail::BulletScene> scene_;
   std::unique_ptr<physics_detail::BulletScene> apart_;
   int apartLayer_ = -1;
-  bool simulateApart_ = true;
   long steps_ = 0;
 
   // The last few rays and their answers, each valid while the epoch it was

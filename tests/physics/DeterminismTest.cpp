@@ -19,7 +19,10 @@ struct Court {
   explicit Court(uint64_t seed, Extra extra = Extra::None) : tw(1.0 / 60.0) {
     physics = &tw->AddService(std::make_unique<PhysicsWorld>());
     if (extra == Extra::ApartLayer) physics->SetLayerApart(kShowLayer);
-    if (extra == Extra::ApartLayerStill) physics->SetLayerApart(kShowLayer, false);
+    if (extra == Extra::ApartLayerStill) {
+      physics->SetLayerApart(kShowLayer);
+      tw->SetDrawn(false);
+    }
     if (extra == Extra::LayerWithoutCollisions)
       for (int layer = 0; layer < 32; ++layer)
         if (layer != kShowLayer) physics->SetLayerCollision(kShowLayer, layer, false);

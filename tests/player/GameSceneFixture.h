@@ -22,10 +22,13 @@ namespace player_testing {
 
 class GameScene {
  public:
-  GameScene() {
+  // drawn: the world counts as seen, as in a window, so what only the picture
+  // uses (bone poses, the characters' jointed bodies) runs too.
+  explicit GameScene(bool drawn = false) {
     engine::Log::SetConsoleEnabled(false);
     engine::Paths::SetDataDir(dir_.path());
     app_ = std::make_unique<engine::App>(engine::AppOptions{.headless = true});
+    world().SetDrawn(drawn);
     auto script = std::make_unique<engine::ScriptedInputSource>();
     script_ = script.get();
     app_->input().SetSource(std::move(script));

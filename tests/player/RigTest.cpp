@@ -59,7 +59,7 @@ Collision Struck(SceneObject& by, float speed) {
 }
 
 TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
-  GameScene g;
+  GameScene g(/*drawn=*/true);
   // The opponent back in the scene, but not playing: only the animator's states move the arms.
   SceneObject* enemy = g.world().FindByName("Enemy");
   enemy->SetActive(true);
@@ -111,7 +111,7 @@ TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
   };
   for (const Case& c : {Case{12, "Hit"}, Case{25, "HeavyHit"}}) {
     SCOPED_TRACE(c.state);
-    GameScene g;
+    GameScene g(/*drawn=*/true);
     Rig rig(g.player->gameObject());
     g.StepRealSeconds(1);
     const float standing = rig.Height("Head");
@@ -152,7 +152,7 @@ TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
 }
 
 TEST(CharacterRig, ABodyKnockedTowardAWallLiesOnTheCourtSide) {
-  GameScene g;
+  GameScene g(/*drawn=*/true);
   Rig rig(g.player->gameObject());
   g.player->transform().SetPosition({-7.2f, 0, 0});  // the left wall's face is at -8
   g.StepRealSeconds(1);
@@ -167,7 +167,7 @@ TEST(CharacterRig, ABodyKnockedTowardAWallLiesOnTheCourtSide) {
 TEST(CharacterRig, BallsPassThroughTheBodyAboveTheCapsule) {
   // The body stands taller than the gameplay capsule: a ball at head height
   // flies on untouched, and rays see no part of it.
-  GameScene g;
+  GameScene g(/*drawn=*/true);
   Rig rig(g.player->gameObject());
   g.StepRealSeconds(1);
   const vec3 head = rig.Part("Head").position();
