@@ -93,6 +93,16 @@ Rect RectTransform::ScreenRect() const {
   return Rect{glm::min(a, b), glm::max(a, b)};
 }
 
+Rect RectTransform::ScreenBox(vec2 boxSize, vec2 offset) const {
+  const Layout l = ComputeLayout();
+  Rect local;
+  if (boxSize.x == 0 && boxSize.y == 0) local = Rect{-pivot * l.size, (vec2(1.f) - pivot) * l.size};
+  else local = Rect{-boxSize * 0.5f, boxSize * 0.5f};
+  const vec2 a = l.pivotPx + (local.min + offset) * l.unitPx;
+  const vec2 b = l.pivotPx + (local.max + offset) * l.unitPx;
+  return Rect{glm::min(a, b), glm::max(a, b)};
+}
+
 vec2 RectTransform::ScreenPivot() const { return ComputeLayout().pivotPx; }
 vec2 RectTransform::ScreenScale() const { return ComputeLayout().unitPx; }
 

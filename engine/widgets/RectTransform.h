@@ -37,6 +37,10 @@ class RectTransform final : public Component {
   // Pixels per reference unit along x and y (canvas scale times every scale).
   vec2 ScreenScale() const;
   bool ContainsScreenPoint(vec2 pixels) const { return ScreenRect().Contains(pixels); }
+  // On screen, a box in this widget's units about its pivot, moved by
+  // offset; a zero size stands for the widget's own rect. One layout pass
+  // (a 2D collider asks this every fixed step).
+  Rect ScreenBox(vec2 boxSize, vec2 offset) const;
 
   // The nearest RectTransform above (null at the canvas or a root).
   RectTransform* parentRect() const;

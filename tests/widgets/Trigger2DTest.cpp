@@ -118,3 +118,42 @@ TEST_F(Sweep, ADestroyedColliderEndsItsContactsSilently) {
 }
 
 }  // namespace
+
+// The box on screen: its own size or the widget's rect, moved by the offset,
+// scaled (and mirrored) with the parents, in any order of corners.
+TEST_F(Sweep, BoxBoundsFollowSizeOffsetAndScale) {
+  struct Case {
+    vec2 size, offset;
+    vec3 parentScale;
+    vec2 pivot;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, {1, 1, 1}, {0.5f, 0.5f}},   // the widget's rect
+      {{0, 0}, {10, -5}, {2, 1, 1}, {0, 1}},       // rect about a corner pivot, moved
+      {{40, 60}, {0, 0}, {1, 1, 1}, {0.5f, 0.5f}}, // its own size
+      {{40, 60}, {7, 3}, {-2, 0.5f, 1}, {0.2f, 0.5f}},  // mirrored parent
+  };
+  for (const Case& c : cases) {
+    SceneObject& holder = tw->CreateObject("Holder", arrow->transform().parent());
+    holder.AddComponent<RectTransform>().sizeDelta = {300, 300};
+    holder.transform().SetLocalScale(c.parentScale);
+    SceneObject& o = Make(holder, "Box", {80, 50}, 30);
+    auto* rt = o.GetComponent<RectTransform>();
+    rt->pivot = c.pivot;
+    auto& box = o.AddComponent<BoxCollider2D>();
+    box.size = c.size;
+    box.offset = c.offset;
+    const vec2 p = rt->ScreenPivot(), u = rt->ScreenScale();
+    const Rect local = c.size == vec2(0) ? rt->rect() : Rect{-c.size * 0.5f, c.size * 0.5f};
+    const vec2 a = p + (local.min + c.offset) * u, b = p + (local.max + c.offset) * u;
+    const Rect got = box.ScreenBounds();
+    EXPECT_EQ(got.min, glm::min(a, b));
+    EXPECT_EQ(got.max, glm::max(a, b));
+    EXPECT_LT(got.min.x, got.max.x);
+    if (c.size == vec2(0) && c.offset == vec2(0)) {
+      EXPECT_EQ(got.min, rt->ScreenRect().min);
+      EXPECT_EQ(got.max, rt->ScreenRect().max);
+    }
+    tw->Destroy(holder);
+  }
+}
