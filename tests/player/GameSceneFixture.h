@@ -103,4 +103,14 @@ class GameScene {
   engine::vec3 downCamera_{0.f};
 };
 
+// A hit on a character by `by`, coming from +x at `speed`, as physics reports it.
+inline engine::Collision Struck(engine::SceneObject& by, float speed) {
+  engine::Collision c;
+  c.gameObject = &by;
+  c.rigidbody = by.GetComponent<engine::Rigidbody>();
+  c.relativeVelocity = engine::vec3(-speed, 0, 0);
+  c.contacts.push_back({by.transform().position(), engine::vec3(1, 0, 0), 0});
+  return c;
+}
+
 }  // namespace player_testing

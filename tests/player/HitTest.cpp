@@ -13,17 +13,9 @@
 using namespace engine;
 using namespace Zandrel;
 using player_testing::GameScene;
+using player_testing::Struck;
 
 namespace {
-
-Collision Struck(SceneObject& by, float speed) {
-  Collision c;
-  c.gameObject = &by;
-  c.rigidbody = by.GetComponent<Rigidbody>();
-  c.relativeVelocity = vec3(-speed, 0, 0);
-  c.contacts.push_back({by.transform().position(), vec3(1, 0, 0), 0});
-  return c;
-}
 
 TEST(Hit, TheOpponentsBallStunsByItsSpeed) {
   struct Case {

@@ -16,6 +16,7 @@
 using namespace engine;
 using namespace Zandrel;
 using player_testing::GameScene;
+using player_testing::Struck;
 
 namespace {
 
@@ -48,15 +49,6 @@ struct Rig {
   RagdollDriver& driver;
   RagdollController& ragdoll;
 };
-
-Collision Struck(SceneObject& by, float speed) {
-  Collision c;
-  c.gameObject = &by;
-  c.rigidbody = by.GetComponent<Rigidbody>();
-  c.relativeVelocity = vec3(-speed, 0, 0);
-  c.contacts.push_back({by.transform().position(), vec3(1, 0, 0), 0});
-  return c;
-}
 
 TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
   GameScene g(/*drawn=*/true);
