@@ -69,7 +69,13 @@ float ThrowSolver::Gap(const CourtBox& b, const vec3& p) const {
 }
 
 bool ThrowSolver::Near(const CourtBox& b, const vec3& p) const {
-  return Gap(b, p) < model_.ballRadius + model_.clearance;
+  const float room = model_.ballRadius + model_.clearance;
+  // Far along one axis is far: the gap's length is at least each of its
+  // parts (exactly so in floats), so this skips the length and gives the
+  // same answer. Most boxes are far from most points of a flight.
+  const vec2 out = glm::abs(vec2(p.x, p.y) - b.center) - b.half;
+  if (out.x >= room || out.y >= room) return false;
+  return Gap(b, p) < room;
 }
 
 bool ThrowSolver::Clear(const vec3& p) const {

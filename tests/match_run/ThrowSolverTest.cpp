@@ -270,3 +270,33 @@ TEST(ThrowSolver, DirectThrowPassesThroughItsTarget) {
 }
 
 }  // namespace
+
+// Near means within the room of the box's outline (corners rounded): points
+// just inside and just outside it along the sides and off the corners.
+TEST(ThrowSolver, NearIsWithinTheRoomOfTheOutline) {
+  ThrowModel model;
+  const CourtBox box{{2, 1}, {1.5f, 0.5f}};
+  const ThrowSolver solver(model, {box});
+  const float room = model.ballRadius + model.clearance;
+  const float in = room * 0.99f, out = room * 1.01f;
+  const float diag = room / std::sqrt(2.f);
+  struct Case {
+    vec2 p;
+    bool near;
+  };
+  const Case cases[] = {
+      {{2, 1}, true},                       // inside
+      {{3.5f + in, 1}, true},               // right side
+      {{3.5f + out, 1}, false},
+      {{0.5f - out, 1.2f}, false},          // left side
+      {{2.5f, 1.5f + in}, true},            // top
+      {{2.5f, 0.5f - out}, false},          // bottom
+      {{3.5f + diag * 0.99f, 1.5f + diag * 0.99f}, true},   // round the corner
+      {{3.5f + diag * 1.01f, 1.5f + diag * 1.01f}, false},  // off the corner
+      {{3.5f + in, 1.5f + in}, false},      // in both strips, out of the rounded corner
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(solver.Near(box, vec3(c.p, 0)), c.near) << c.p.x << ", " << c.p.y;
+    EXPECT_EQ(solver.Clear(vec3(c.p, 0)), !c.near) << c.p.x << ", " << c.p.y;
+  }
+}
