@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -96,10 +98,22 @@ T& SceneObject::AddComponent(Args&&... args) {
   return ref;
 }
 
+namespace detail {
+// A final class has no subclasses, so its exact type decides: far cheaper
+// than a cast that walks the class graph (layouts ask this per widget level).
+template <class T, class U>
+T* ComponentAs(U* p) {
+  if constexpr (std::is_final_v<T> && std::is_base_of_v<U, std::remove_cv_t<T>>)
+    return p && typeid(*p) == typeid(T) ? static_cast<T*>(p) : nullptr;
+  else
+    return dynamic_cast<T*>(p);
+}
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = detail::ComponentAs<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -124,7 +138,7 @@ std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const
   std::vector<T*> out;
   if (!includeInactive && !activeInHierarchy_) return out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
   for (Transform* child : transform_.children()) {
     auto sub = child->gameObject().GetComponentsInChildren<T>(includeInactive);
     out.insert(out.end(), sub.begin(), sub.end());

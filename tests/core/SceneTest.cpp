@@ -233,3 +233,31 @@ TEST_F(SceneFiles, DataAssetJsonOverwritesOnlyTheNamedFields) {
 }
 
 }  // namespace
+
+namespace {
+class Base : public Component {};
+class Middle : public Base {};
+class Leaf final : public Middle {};
+class Other final : public Component {};
+}  // namespace
+
+// Lookups by a final type, a base type and the type itself agree on which
+// component answers, first in order, in one object and through children.
+TEST(ComponentLookup, FindsByExactFinalTypeAndByAnyBase) {
+  TestWorld tw;
+  SceneObject& o = tw->CreateObject("O");
+  auto& middle = o.AddComponent<Middle>();
+  auto& leaf = o.AddComponent<Leaf>();
+  SceneObject& child = tw->CreateObject("Child", &o.transform());
+  auto& other = child.AddComponent<Other>();
+  auto& leaf2 = child.AddComponent<Leaf>();
+  EXPECT_EQ(o.GetComponent<Base>(), &middle);
+  EXPECT_EQ(o.GetComponent<Middle>(), &middle);
+  EXPECT_EQ(o.GetComponent<Leaf>(), &leaf);
+  EXPECT_EQ(static_cast<const SceneObject&>(o).GetComponent<const Leaf>(), &leaf);
+  EXPECT_EQ(o.GetComponent<Other>(), nullptr);
+  EXPECT_EQ(o.GetComponentInChildren<Other>(), &other);
+  EXPECT_EQ(child.GetComponentInParent<Middle>(), &leaf2);
+  EXPECT_EQ(o.GetComponentsInChildren<Leaf>(), (std::vector<Leaf*>{&leaf, &leaf2}));
+  EXPECT_EQ(o.GetComponentsInChildren<Base>().size(), 3u);
+}
