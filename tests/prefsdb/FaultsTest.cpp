@@ -72,7 +72,9 @@ TEST_F(Faults, TwoWritersOnOneNewPlayerMakeOneRowAndLoseNoAcknowledgedWrite) {
 
 TEST_F(Faults, ABrandNewFileOpenedByManyProcessesAtOnceOpensInEach) {
   for (int round = 0; round < 8; ++round) {
-    std::filesystem::remove(DbFile());
+    // The whole database goes: a new file beside the last round's log and
+    // index files is a damaged database, not a new one.
+    for (const char* part : {"", "-wal", "-shm"}) std::filesystem::remove(DbFile().string() + part);
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     std::vector<int> pids;
