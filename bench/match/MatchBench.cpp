@@ -3,7 +3,9 @@
 // beside bare Bullet stepping the same bodies the same steps in the same
 // run (the bodies mirrored at the start of each level). The autoplayer
 // stands in for a player's finger: its throw solver is timed on its own and
-// taken out of the game frame.
+// taken out of the game frame. So is the frame thread's wait for the
+// outside services' stand-ins (a real ad network answers when it answers;
+// the stand-in holds the frame to answer at its seeded moment).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +24,7 @@
 #include "game/autoplay/FreshDataDir.h"
 #include "game/autoplay/MatchLog.h"
 #include "game/match/LevelManager.h"
+#include "game/services/OutsideClients.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -50,7 +53,7 @@ void BM_AutoplayMatch(benchmark::State& state) {
   const int levels = static_cast<int>(state.range(0));
   const uint64_t seed = 7;
 
-  double gameSeconds = 0, bareSeconds = 0, solverSeconds = 0, simulated = 0, wall = 0;
+  double gameSeconds = 0, bareSeconds = 0, solverSeconds = 0, waitSeconds = 0, simulated = 0, wall = 0;
   long frames = 0, steps = 0, bodies = 0;
   for (auto _ : state) {
     Zandrel::FreshDataDir data;
@@ -76,10 +79,12 @@ void BM_AutoplayMatch(benchmark::State& state) {
     while (!(log.levelsFinished() >= levels && log.resultShown()) && w.time().realtimeSinceStartup < 3000) {
       const long before = physics.stepCount();
       const double solverBefore = solver.seconds;
+      const double waitBefore = Zandrel::StandInWaitSeconds(w);
       const auto t0 = Clock::now();
       app.Step();
       const auto t1 = Clock::now();
       const double solverFrame = solver.seconds - solverBefore;
+      const double waitFrame = Zandrel::StandInWaitSeconds(w) - waitBefore;
       // Mirror the bodies again once a new court is in place.
       const engine::SceneObject* level = Zandrel::LevelManager::Instance()->currLoadedLevel.get();
       if (level != mirroredLevel) {
@@ -92,8 +97,9 @@ void BM_AutoplayMatch(benchmark::State& state) {
       for (long i = 0; i < n; ++i) bare->Step(w.time().fixedDeltaTime);
       const auto t3 = Clock::now();
       log.AfterFrame(w);
-      gameSeconds += Seconds(t1 - t0) - solverFrame;
+      gameSeconds += Seconds(t1 - t0) - solverFrame - waitFrame;
       solverSeconds += solverFrame;
+      waitSeconds += waitFrame;
       bareSeconds += Seconds(t3 - t2);
       steps += n;
       ++frames;
@@ -103,8 +109,9 @@ void BM_AutoplayMatch(benchmark::State& state) {
     std::fclose(sink);
   }
   state.counters["sim_s_per_wall_s"] = simulated / wall;
-  state.counters["frame_us"] = gameSeconds / frames * 1e6;  // without the solver
+  state.counters["frame_us"] = gameSeconds / frames * 1e6;  // without the solver and the stand-ins' waits
   state.counters["solver_us"] = solverSeconds / frames * 1e6;
+  state.counters["stand_in_wait_us"] = waitSeconds / frames * 1e6;
   state.counters["bare_physics_us"] = bareSeconds / frames * 1e6;
   state.counters["frame_over_bare"] = gameSeconds / bareSeconds;  // goal: at most 1.5
   state.counters["steps_per_frame"] = static_cast<double>(steps) / frames;

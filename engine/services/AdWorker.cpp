@@ -57,7 +57,11 @@ void AdWorker::Deliver(double now) {
     std::sort(order.begin(), order.end());
     for (const auto& entry : order) {
       const uint64_t id = entry.second;  // a lambda may not capture a structured binding (clang)
-      worked_.wait(lock, [&] { return jobs_[id].worked; });
+      if (!jobs_[id].worked) {
+        const auto t0 = std::chrono::steady_clock::now();
+        worked_.wait(lock, [&] { return jobs_[id].worked; });
+        waited_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      }
       due.push_back(std::move(jobs_[id].answer));
       jobs_.erase(id);
     }
@@ -74,6 +78,11 @@ int AdWorker::pending() const {
 uint64_t AdWorker::workedOnWorker() const {
   std::lock_guard lock(mutex_);
   return workedCount_;
+}
+
+double AdWorker::waitedSeconds() const {
+  std::lock_guard lock(mutex_);
+  return waited_;
 }
 
 }  // namespace engine

@@ -9,9 +9,12 @@
 // at request time + delay on the world's real clock (simulated headless, so
 // deterministic there and in replays). Deliver() runs every answer that is
 // due, in due order; if the worker has not finished one yet, it waits for it.
-// The worker is given a share of the delay to spend (workShare), small
-// headless so tests do not crawl, most of it in a window so the frame
-// thread rarely waits.
+// The worker is given a share of the delay to spend (workShare): most of it
+// in a window, so the frame thread rarely waits; headless, where the clock
+// runs about a thousand times faster than the wall, a share below that
+// speed, or the frame thread would wait for a round trip the simulated world
+// has already seen end. A wait that happens anyway is counted
+// (waitedSeconds): it is the stand-in's time, not the game's.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -37,6 +40,8 @@ class AdWorker {
   int pending() const;
   // Requests the worker has finished (for tests: the work does happen there).
   uint64_t workedOnWorker() const;
+  // Real seconds Deliver has spent waiting for the worker.
+  double waitedSeconds() const;
 
  private:
   struct Job {
@@ -54,6 +59,7 @@ class AdWorker {
   std::deque<uint64_t> queue_;    // not yet worked
   uint64_t next_ = 1;
   uint64_t workedCount_ = 0;
+  double waited_ = 0;
   bool stop_ = false;
   std::thread thread_;
 };

@@ -73,6 +73,7 @@ class ReviewService final : public Service {
   static constexpr const char* kNotNowButton = "ReviewNotNow";
 
   void PollInput(World& world) override;
+  AdWorker& worker() { return worker_; }
 
  private:
   friend class ReviewManager;

@@ -15,5 +15,7 @@ namespace Zandrel {
 void InstallOutsideClients(engine::World& world, uint64_t seed, bool headless, const std::string& ads = {});
 // True for a name InstallOutsideClients understands (empty included).
 bool IsAdsMode(const std::string& ads);
+// Real seconds the frame thread has waited for the stand-ins' workers.
+double StandInWaitSeconds(engine::World& world);
 
 }  // namespace Zandrel

@@ -1,9 +1,11 @@
-// The analytics file and the haptics fallback.
+// The analytics file, the haptics fallback and the stand-ins' worker.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "engine/core/Paths.h"
+#include "engine/services/AdWorker.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
 #include "tests/support/TestWorld.h"
@@ -108,3 +110,32 @@ TEST(HapticsFallback, EveryImpactWithoutADeviceIsALogLine) {
 }
 
 }  // namespace
+
+// An answer runs at the first delivery at or after its due moment, in due
+// order, whether the worker finished long before or is still at work; only
+// a real wait for the worker is counted as one.
+TEST(AdWorker, AnswersRunAtTheirDueMomentAndOnlyRealWaitsAreCounted) {
+  struct Case {
+    const char* name;
+    double workShare;
+    bool workerDoneFirst;
+  };
+  for (const Case& c : {Case{"worked before delivery", 0.0, true}, Case{"worker still busy when due", 1.0, false}}) {
+    AdWorker worker(c.workShare);
+    double now = 0;
+    std::vector<std::pair<int, double>> answered;
+    worker.Post(0, 0.05, [&] { answered.emplace_back(1, now); });
+    worker.Post(0, 0.02, [&] { answered.emplace_back(2, now); });
+    if (c.workerDoneFirst)
+      while (worker.workedOnWorker() < 2) std::this_thread::yield();
+    for (int i = 0; i <= 10; ++i) {
+      now = i * 0.01;
+      worker.Deliver(now);
+    }
+    const std::vector<std::pair<int, double>> expected = {{2, 0.02}, {1, 0.05}};
+    EXPECT_EQ(answered, expected) << c.name;
+    EXPECT_EQ(worker.pending(), 0) << c.name;
+    if (c.workerDoneFirst) EXPECT_EQ(worker.waitedSeconds(), 0) << c.name;
+    else EXPECT_GT(worker.waitedSeconds(), 0.01) << c.name;  // the worker sleeps 70 ms in all
+  }
+}
