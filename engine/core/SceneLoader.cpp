@@ -9,6 +9,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/FileIO.h"
 #include "engine/core/FieldIO.h"
+#include "engine/core/JsonFileCache.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Paths.h"
 #include "engine/core/World.h"
@@ -112,7 +113,7 @@ struct SceneLoader::Build final : FieldContext {
       if (!jIn["template"].is_string()) Fail(provisional, "template: expected a text");
       const auto tfile = TemplateFile(jIn["template"].get<std::string>(), provisional);
       try {
-        merged = ReadJsonFile(tfile);
+        merged = *JsonFileCache::Read(tfile);
       } catch (const ContentError& e) {
         Fail(provisional, std::string("template: ") + e.what());
       }
@@ -383,14 +384,15 @@ Template SceneLoader::LoadTemplate(const std::filesystem::path& file) {
   Template t;
   t.source = file;
   t.name = file.stem().string();
-  t.json = ReadJsonFile(file);
+  t.json = *JsonFileCache::Read(file);
   if (!t.json.is_object()) throw ContentError(file.string() + ": a template must be one object");
   return t;
 }
 
 void SceneLoader::LoadScene(const std::filesystem::path& file) {
   Build b(world_, file.string());
-  const Json j = ReadJsonFile(file);
+  const auto doc = JsonFileCache::Read(file);
+  const Json& j = *doc;
   try {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
       b.Fail("/", "a scene must be an object with an \"objects\" list");
@@ -410,11 +412,15 @@ SceneObject& SceneLoader::Instantiate(const Template& t, Transform* parent, cons
   Build b(world_, t.source.string());
   SceneObject* root = nullptr;
   try {
-    Json j = t.json;
-    j.erase("id");
+    // A copy's root keeps no id of the template's (most have none: no copy).
+    Json withoutId;
+    if (t.json.contains("id")) {
+      withoutId = t.json;
+      withoutId.erase("id");
+    }
     // A template's paths are relative to its own root.
     b.scope = Build::Scope{nullptr, nullptr};
-    root = &b.BuildObject(j, parent, "", 0);
+    root = &b.BuildObject(withoutId.is_null() ? t.json : withoutId, parent, "", 0);
     for (auto& p : b.pending)
       if (!p.scope.root) p.scope.root = root;
     root->SetName(root->name() + "(Clone)");

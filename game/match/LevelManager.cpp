@@ -1,8 +1,11 @@
 #include "game/match/LevelManager.h"
 
 #include <functional>
+#include <set>
+#include <string_view>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/JsonFileCache.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/SceneLoader.h"
@@ -23,20 +26,18 @@ using namespace engine;
 namespace Zandrel {
 
 namespace {
-bool TemplateHasName(const Json& object, std::string_view name) {
-  if (object.contains("name") && object["name"].is_string() && object["name"].get<std::string>() == name)
-    return true;
-  if (object.contains("children") && object["children"].is_array())
-    for (auto& child : object["children"])
-      if (TemplateHasName(child, name)) return true;
-  // A piece placed from a template (the hoop) brings its template's objects.
-  if (object.contains("template") && object["template"].is_string()) {
-    const Json base = SceneLoader::ReadJsonFile(Paths::ContentDir() / (object["template"].get<std::string>() + ".json"));
-    if (base.is_object() && base.contains("children") && base["children"].is_array())
-      for (auto& child : base["children"])
-        if (TemplateHasName(child, name)) return true;
+// Every object name in a template, with those its pieces bring from their
+// own templates (the hoop), each file read through the cache once.
+void CollectNames(const Json& object, std::set<std::string, std::less<>>& names, int depth) {
+  if (depth > 16) return;  // the scene loader refuses such a level with its own error
+  if (auto it = object.find("name"); it != object.end() && it->is_string()) names.insert(it->get<std::string>());
+  if (auto it = object.find("children"); it != object.end() && it->is_array())
+    for (auto& child : *it) CollectNames(child, names, depth + 1);
+  if (auto it = object.find("template"); it != object.end() && it->is_string()) {
+    const auto base = JsonFileCache::Read(Paths::ContentDir() / (it->get<std::string>() + ".json"));
+    if (auto children = base->find("children"); base->is_object() && children != base->end() && children->is_array())
+      for (auto& child : *children) CollectNames(child, names, depth + 1);
   }
-  return false;
 }
 }  // namespace
 
@@ -53,10 +54,13 @@ void LevelManager::Awake() {
   prefs_ = &RequiredService<PrefStore>(*this, "PrefStore");
   levels = Resources::LoadAll("Levels");
   // The game cannot run a level without its markers: say which file lacks which.
-  for (auto& t : levels)
+  for (auto& t : levels) {
+    std::set<std::string, std::less<>> names;
+    CollectNames(t->json, names, 0);
     for (const char* marker : kMarkers)
-      if (!TemplateHasName(t->json, marker))
+      if (!names.count(std::string_view(marker)))
         throw ContentError(t->source.string() + ": the level has no object named \"" + marker + "\"");
+  }
   LoadLevelPref();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataAsset.h"
+#include "engine/core/JsonFileCache.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
 #include "tests/support/TestWorld.h"
@@ -125,6 +126,58 @@ TEST_F(SceneFiles, BrokenFilesAreClearErrorsNamingThePlace) {
     }
     EXPECT_EQ(tw->ObjectCount(), 0u) << "half-built objects left behind for " << c.text;
   }
+}
+
+// The parsed-file cache gives a changed file's new content, whatever the
+// change, and reads or parses no more than it must. "old" is a modification
+// time an hour back, "fresh" one just now, "same" the first write's time.
+TEST_F(SceneFiles, TheFileCacheReadsAChangedFileAgain) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* firstTime;
+    const char* second;
+    const char* secondTime;
+    long reads, parses;  // for the second read
+  };
+  const Case cases[] = {
+      {"old, unchanged: trusted", R"({"v": 1})", "old", nullptr, nullptr, 0, 0},
+      {"old, grown, same time", R"({"v": 1})", "old", R"({"v": 12})", "same", 1, 1},
+      {"old, rewritten at a new time", R"({"v": 1})", "old", R"({"v": 2})", "fresh", 1, 1},
+      {"fresh, same size and time", R"({"v": 1})", "fresh", R"({"v": 2})", "same", 1, 1},
+      {"fresh, same bytes again", R"({"v": 1})", "fresh", R"({"v": 1})", "same", 1, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const auto file = content.path() / ("cached" + std::to_string(n++) + ".json");
+    auto write = [&](const char* text, const char* when, std::filesystem::file_time_type same) {
+      std::ofstream(file, std::ios::trunc) << text;
+      const auto now = std::filesystem::file_time_type::clock::now();
+      const std::string w = when;
+      std::filesystem::last_write_time(file, w == "old" ? now - std::chrono::hours(1) : w == "same" ? same : now);
+    };
+    write(c.first, c.firstTime, {});
+    const auto firstTime = std::filesystem::last_write_time(file);
+    const Json first = *JsonFileCache::Read(file);
+    EXPECT_EQ(first, Json::parse(c.first)) << c.name;
+    if (c.second) write(c.second, c.secondTime, firstTime);
+    const auto before = JsonFileCache::counts();
+    const Json second = *JsonFileCache::Read(file);
+    const auto after = JsonFileCache::counts();
+    EXPECT_EQ(second, Json::parse(c.second ? c.second : c.first)) << c.name;
+    EXPECT_EQ(after.reads - before.reads, c.reads) << c.name;
+    EXPECT_EQ(after.parses - before.parses, c.parses) << c.name;
+  }
+  // A file gone bad, or gone, is still an error naming it.
+  Write("bad.json", "{\"v\": ");
+  try {
+    JsonFileCache::Read(content.path() / "bad.json");
+    ADD_FAILURE() << "read a broken file";
+  } catch (const ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("bad.json: not valid JSON"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove(content.path() / "cached0.json");
+  EXPECT_THROW(JsonFileCache::Read(content.path() / "cached0.json"), ContentError);
 }
 
 // Each case: a template file, a scene using it, the file the error must name
