@@ -139,7 +139,7 @@ bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const Court
 
 std::vector<vec3> ThrowSolver::GoalThrows(const vec3& from, const vec3& goal, float steepness,
                                           const CourtBox* volume) const {
-  return Arcs(from, goal, steepness, 0.5f, volume);
+  return Arcs(from, goal, steepness, Rises(from, goal.y, 0.5f), volume);
 }
 
 std::vector<vec3> ThrowSolver::Gentlest(std::vector<vec3> arcs, size_t n) {
@@ -150,10 +150,12 @@ std::vector<vec3> ThrowSolver::Gentlest(std::vector<vec3> arcs, size_t n) {
 
 std::vector<vec3> ThrowSolver::WayOut(const vec3& from, const vec3& toward) const {
   constexpr int kSteps = 12;
+  // Every target is at the height of `toward`: the rises are the same for all.
+  const std::vector<Rise> rises = Rises(from, toward.y, 0.f);
   for (int k = 0; k < kSteps; ++k) {
     const float f = 1.f - static_cast<float>(k) / kSteps;
     const vec3 at(from.x + (toward.x - from.x) * f, toward.y, 0);
-    std::vector<vec3> out = Arcs(from, at, 0.f, 0.f, nullptr);
+    std::vector<vec3> out = Arcs(from, at, 0.f, rises, nullptr);
     // Highest first: a ball that comes down steeply stays near where it
     // lands instead of rolling on to the wall or back under the hoop.
     std::reverse(out.begin(), out.end());
@@ -162,22 +164,31 @@ std::vector<vec3> ThrowSolver::WayOut(const vec3& from, const vec3& toward) cons
   return {};
 }
 
-std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float steepness, float minGain,
-                                    const CourtBox* volume) const {
-  std::vector<vec3> out;
+std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY, float minGain) const {
+  std::vector<Rise> out;
   const float g = -model_.gravity.y;
   if (g <= 0) return out;
   for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
-    const float apex = std::max(goal.y, from.y) + gain;
+    const float apex = std::max(goalY, from.y) + gain;
     const float vy = std::sqrt(2 * g * (apex - from.y));
     // Drag slows both axes alike, so the height over time does not depend on
     // vx, and where the ball crosses the goal's height is linear in vx.
     vec3 at, vThere;
-    if (!CrossingDown(from, vec3(1, vy, 0), goal.y, at, vThere)) continue;
+    if (!CrossingDown(from, vec3(1, vy, 0), goalY, at, vThere)) continue;
     const float perUnit = at.x - from.x;
     if (perUnit <= 1e-4f) continue;
-    const vec3 launch((goal.x - from.x) / perUnit, vy, 0);
+    out.push_back({vy, perUnit});
+  }
+  return out;
+}
+
+std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float steepness,
+                                    const std::vector<Rise>& rises, const CourtBox* volume) const {
+  std::vector<vec3> out;
+  for (const Rise& rise : rises) {
+    const vec3 launch((goal.x - from.x) / rise.perUnit, rise.vy, 0);
     if (glm::length(launch) > model_.maxSpeed()) continue;
+    vec3 at, vThere;
     if (!CrossingDown(from, launch, goal.y, at, vThere, true)) continue;
     if (-vThere.y < steepness * std::fabs(vThere.x)) continue;
     // The goal counts a ball that comes into its volume falling; the trigger

@@ -83,8 +83,16 @@ class ThrowSolver {
   static std::vector<CourtBox> SweepsOf(engine::SceneObject* level);
 
  private:
-  std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness, float minGain,
-                                 const CourtBox* volume) const;
+  // A launch's upward speed for one apex height tried, and how far the
+  // box-free flight at 1 unit/s sideways has gone when it comes down
+  // through the goal's height.
+  struct Rise {
+    float vy;
+    float perUnit;
+  };
+  std::vector<Rise> Rises(const engine::vec3& from, float goalY, float minGain) const;
+  std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness,
+                                 const std::vector<Rise>& rises, const CourtBox* volume) const;
   // The velocity where the flight first comes within `room` of `box`;
   // false when it does not within maxFlight.
   bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,

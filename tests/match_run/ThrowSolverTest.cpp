@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -246,6 +247,65 @@ TEST(ThrowSolver, ALedgeOverTheHandBarsTheWayUp) {
         EXPECT_LE(p.y, ledge.center.y - ledge.half.y - model.ballRadius) << "into the ledge";
       return p.y > home.y;
     });
+}
+
+// The way out, judged target by target from the nearest to `toward`: the
+// first of the 12 points on the way with an arc that comes down through its
+// height clear of the boxes, every arc tried at every apex height, highest
+// first. The solver shares the box-free flights between the points; the
+// answers are the same to the bit.
+std::vector<vec3> WayOutOnePointAtATime(const ThrowSolver& solver, const vec3& from, const vec3& toward) {
+  const ThrowModel& m = solver.model();
+  for (int k = 0; k < 12; ++k) {
+    const float f = 1.f - static_cast<float>(k) / 12;
+    const vec3 goal(from.x + (toward.x - from.x) * f, toward.y, 0);
+    std::vector<vec3> out;
+    for (float gain = 0; gain <= 8.f; gain += 0.25f) {
+      const float vy = std::sqrt(2 * -m.gravity.y * (std::max(goal.y, from.y) + gain - from.y));
+      vec3 at, there;
+      if (!solver.CrossingDown(from, vec3(1, vy, 0), goal.y, at, there)) continue;
+      if (at.x - from.x <= 1e-4f) continue;
+      const vec3 launch((goal.x - from.x) / (at.x - from.x), vy, 0);
+      if (glm::length(launch) > m.maxSpeed()) continue;
+      if (solver.CrossingDown(from, launch, goal.y, at, there, true) && -there.y >= 0) out.push_back(launch);
+    }
+    if (!out.empty()) return {out.rbegin(), out.rend()};
+  }
+  return {};
+}
+
+TEST(ThrowSolver, WayOutIsTheNearestPointOnTheWayWithAClearArc) {
+  ThrowModel model;
+  model.drag = 0.05f;
+  const CourtBox floor{{0, -0.5f}, {9, 0.5f}};
+  const std::vector<CourtBox> divided = {floor, {{0, 0.75f}, {0.25f, 0.75f}}, {{-1.45f, 6}, {0.1f, 0.1f}}};
+  const std::vector<CourtBox> ledged = {floor, {{-6, 2.0f}, {1, 0.2f}}, {{-2, 4.5f}, {1.5f, 0.2f}}};
+  const std::vector<CourtBox> walled = {floor, {{1, 3}, {0.2f, 3}}, {{-9.2f, 5}, {0.2f, 5}}};
+  struct Case {
+    const char* what;
+    const std::vector<CourtBox>& court;
+    vec3 hand, toward;
+  };
+  const Case cases[] = {
+      {"beside the divider, home on its side", divided, {0.65f, 1.45f, 0}, {3.5f, 0.85f, 0}},
+      {"beside the divider, home over it", divided, {0.65f, 1.45f, 0}, {-3.5f, 0.85f, 0}},
+      {"under the ledge", ledged, {-6, 1.45f, 0}, {-3.5f, 0.85f, 0}},
+      {"under the high shelf", ledged, {-2, 1.45f, 0}, {-7, 1.35f, 0}},
+      {"behind a high wall", walled, {-0.5f, 1.45f, 0}, {4, 0.85f, 0}},
+      {"far from home", walled, {-8.5f, 1.45f, 0}, {-0.5f, 2.5f, 0}},
+      {"home above the hand", divided, {3, 0.6f, 0}, {5, 4, 0}},
+  };
+  int found = 0;
+  for (const Case& c : cases) {
+    const ThrowSolver solver(model, c.court);
+    const std::vector<vec3> out = solver.WayOut(c.hand, c.toward);
+    const std::vector<vec3> expected = WayOutOnePointAtATime(solver, c.hand, c.toward);
+    ASSERT_EQ(out.size(), expected.size()) << c.what;
+    for (size_t i = 0; i < out.size(); ++i)
+      EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(vec3)), 0) << c.what << ", arc " << i;
+    found += !out.empty();
+  }
+  EXPECT_GE(found, 5);  // the table is about answers, not about finding none
 }
 
 TEST(ThrowSolver, DirectThrowPassesThroughItsTarget) {
