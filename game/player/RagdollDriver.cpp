@@ -100,6 +100,9 @@ void RagdollDriver::Enter(Mode mode) {
 }
 
 void RagdollDriver::Update() {
+  // Everything below moves the jointed body and the stars over its head,
+  // which only the picture shows: unseen, that body is never stepped.
+  if (!world().drawn()) return;
   if (animator_) {
     const Mode m = ModeOf(animator_->CurrentStateHash());
     if (m != mode_) Enter(m);

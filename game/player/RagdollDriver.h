@@ -13,7 +13,8 @@
 //
 // The body only shows the match: its bodies are on kRigLayer, which the
 // game's physics keeps in a Bullet world of its own (see Bootstrap), and
-// nothing here draws from the shared random generator.
+// nothing here draws from the shared random generator. In a world nobody
+// draws that world is not stepped, and the driver does nothing after Start.
 #include <string>
 #include <vector>
 
