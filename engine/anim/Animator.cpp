@@ -64,18 +64,19 @@ void Animator::WarnOnce(int id, const std::string& text) {
 }
 
 void Animator::SetValue(int id, std::string_view name, AnimatorParameterType type, float value) {
-  const std::string shown = name.empty() ? "#" + std::to_string(id) : "'" + std::string(name) + "'";
+  // Spelled only for a warning: the characters set parameters every frame.
+  const auto shown = [&] { return name.empty() ? "#" + std::to_string(id) : "'" + std::string(name) + "'"; };
   if (!Ready()) {
-    WarnOnce(0, "no controller; parameter " + shown + " ignored");
+    WarnOnce(0, "no controller; parameter " + shown() + " ignored");
     return;
   }
   const int i = controller_->FindParameter(id);
   if (i < 0) {
-    WarnOnce(id, "no parameter " + shown);
+    WarnOnce(id, "no parameter " + shown());
     return;
   }
   if (controller_->parameters[i].type != type) {
-    WarnOnce(id, "parameter " + shown + " has another type");
+    WarnOnce(id, "parameter " + shown() + " has another type");
     return;
   }
   values_[i] = value;
