@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -86,6 +87,11 @@ bool ThrowSolver::Clear(const vec3& p) const {
 
 bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, vec3& at, vec3& velocityThere,
                                bool keepClear) const {
+  return Fly(from, velocity, y, at, velocityThere, keepClear, nullptr, nullptr);
+}
+
+bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at, vec3& velocityThere, bool keepClear,
+                      const Span* within, Span* seen) const {
   const float dt = static_cast<float>(model_.step);
   const float damping = std::exp(-model_.drag * dt);
   vec3 p = from, v = velocity;
@@ -96,19 +102,50 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
   if (keepClear)
     for (size_t b = 0; b < boxes_.size() && b < 32; ++b)
       if (!boxes_[b].moving && Near(boxes_[b], from)) leaving |= 1u << b;
+  // The boxes a point within the span can come near, the start boxes among
+  // them; a point outside it asks every box. A box left out is farther
+  // than the room from the whole span by a margin far above the rounding
+  // of Near, so the answers are those of asking every box.
+  std::vector<uint32_t> some;
+  if (keepClear && within) {
+    constexpr float kMargin = 0.01f;
+    const float room = model_.ballRadius + model_.clearance + kMargin;
+    some.reserve(boxes_.size());
+    for (size_t b = 0; b < boxes_.size(); ++b) {
+      const CourtBox& k = boxes_[b];
+      const bool meets = k.center.x + k.half.x + room >= within->lo.x && k.center.x - k.half.x - room <= within->hi.x &&
+                         k.center.y + k.half.y + room >= within->lo.y && k.center.y - k.half.y - room <= within->hi.y;
+      if (meets || (b < 32 && (leaving >> b & 1u))) some.push_back(static_cast<uint32_t>(b));
+    }
+  }
+  // Whether the ball at `next` (from `p`) comes too near box b.
+  const auto barred = [&](size_t b, const vec3& next) {
+    const bool startBox = b < 32 && (leaving >> b & 1u);
+    if (!Near(boxes_[b], next)) {
+      if (startBox) leaving &= ~(1u << b);
+      return false;
+    }
+    return !startBox || Gap(boxes_[b], next) < Gap(boxes_[b], p) - 1e-5f;
+  };
+  if (seen) seen->lo = seen->hi = vec2(from.x, from.y);
   const int steps = static_cast<int>(model_.maxFlight / model_.step);
   for (int i = 0; i < steps; ++i) {
     v = (v + model_.gravity * dt) * damping;
     const vec3 next = p + v * dt;
-    if (keepClear)
-      for (size_t b = 0; b < boxes_.size(); ++b) {
-        const bool startBox = b < 32 && (leaving >> b & 1u);
-        if (!Near(boxes_[b], next)) {
-          if (startBox) leaving &= ~(1u << b);
-        } else if (!startBox || Gap(boxes_[b], next) < Gap(boxes_[b], p) - 1e-5f) {
-          return false;
-        }
+    if (seen) {
+      seen->lo = glm::min(seen->lo, vec2(next.x, next.y));
+      seen->hi = glm::max(seen->hi, vec2(next.x, next.y));
+    }
+    if (keepClear) {
+      if (within && next.x >= within->lo.x && next.x <= within->hi.x && next.y >= within->lo.y &&
+          next.y <= within->hi.y) {
+        for (const uint32_t b : some)
+          if (barred(b, next)) return false;
+      } else {
+        for (size_t b = 0; b < boxes_.size(); ++b)
+          if (barred(b, next)) return false;
       }
+    }
     if (v.y < 0 && p.y >= y && next.y < y) {
       const float f = (p.y - y) / (p.y - next.y);
       at = p + (next - p) * f;
@@ -174,10 +211,11 @@ std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY,
     // Drag slows both axes alike, so the height over time does not depend on
     // vx, and where the ball crosses the goal's height is linear in vx.
     vec3 at, vThere;
-    if (!CrossingDown(from, vec3(1, vy, 0), goalY, at, vThere)) continue;
+    Span seen;
+    if (!Fly(from, vec3(1, vy, 0), goalY, at, vThere, false, nullptr, &seen)) continue;
     const float perUnit = at.x - from.x;
     if (perUnit <= 1e-4f) continue;
-    out.push_back({vy, perUnit});
+    out.push_back({vy, perUnit, seen.lo.y, seen.hi.y});
   }
   return out;
 }
@@ -188,8 +226,12 @@ std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float st
   for (const Rise& rise : rises) {
     const vec3 launch((goal.x - from.x) / rise.perUnit, rise.vy, 0);
     if (glm::length(launch) > model_.maxSpeed()) continue;
+    // Any launch of this rise rises and falls alike (drag slows both axes
+    // alike); across, it goes from the hand to about the goal.
+    const float reach = std::fabs(launch.x) * static_cast<float>(model_.step) + 0.05f;
+    const Span span{vec2(std::min(from.x, goal.x) - reach, rise.yLo), vec2(std::max(from.x, goal.x) + reach, rise.yHi)};
     vec3 at, vThere;
-    if (!CrossingDown(from, launch, goal.y, at, vThere, true)) continue;
+    if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr)) continue;
     if (-vThere.y < steepness * std::fabs(vThere.x)) continue;
     // The goal counts a ball that comes into its volume falling; the trigger
     // reports a touch a little before the centres meet, hence the room.

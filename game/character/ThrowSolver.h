@@ -89,6 +89,11 @@ class ThrowSolver {
   struct Rise {
     float vy;
     float perUnit;
+    float yLo, yHi;  // the heights the flight passes through on the way
+  };
+  // A box in the plane of play about (part of) a flight.
+  struct Span {
+    engine::vec2 lo{0.f}, hi{0.f};
   };
   std::vector<Rise> Rises(const engine::vec3& from, float goalY, float minGain) const;
   std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness,
@@ -98,6 +103,10 @@ class ThrowSolver {
   bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,
                   engine::vec3& velocityThere) const;
   float Gap(const CourtBox& box, const engine::vec3& p) const;
+  // CrossingDown; with `within`, the points inside it ask only the boxes
+  // that can be near it; `seen` gets the span of the points passed.
+  bool Fly(const engine::vec3& from, const engine::vec3& velocity, float y, engine::vec3& at,
+           engine::vec3& velocityThere, bool keepClear, const Span* within, Span* seen) const;
 
   ThrowModel model_;
   std::vector<CourtBox> boxes_;

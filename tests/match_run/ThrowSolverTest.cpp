@@ -249,38 +249,55 @@ TEST(ThrowSolver, ALedgeOverTheHandBarsTheWayUp) {
     });
 }
 
-// The way out, judged target by target from the nearest to `toward`: the
-// first of the 12 points on the way with an arc that comes down through its
-// height clear of the boxes, every arc tried at every apex height, highest
-// first. The solver shares the box-free flights between the points; the
-// answers are the same to the bit.
-std::vector<vec3> WayOutOnePointAtATime(const ThrowSolver& solver, const vec3& from, const vec3& toward) {
+// The arcs to `goal` worked out one apex height at a time from the public
+// pieces: every flight stepped whole, every box asked at every step. The
+// solver shares flights between targets and asks only the boxes a flight
+// can come near; the answers must be the same to the bit.
+std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const vec3& from, const vec3& goal, float steepness,
+                                 float minGain) {
   const ThrowModel& m = solver.model();
+  std::vector<vec3> out;
+  for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
+    const float vy = std::sqrt(2 * -m.gravity.y * (std::max(goal.y, from.y) + gain - from.y));
+    vec3 at, there;
+    if (!solver.CrossingDown(from, vec3(1, vy, 0), goal.y, at, there)) continue;
+    if (at.x - from.x <= 1e-4f) continue;
+    const vec3 launch((goal.x - from.x) / (at.x - from.x), vy, 0);
+    if (glm::length(launch) > m.maxSpeed()) continue;
+    if (solver.CrossingDown(from, launch, goal.y, at, there, true) && -there.y >= steepness * std::fabs(there.x))
+      out.push_back(launch);
+  }
+  return out;
+}
+
+// The way out: the first of the 12 points from `toward` back to the hand
+// with an arc, highest first.
+std::vector<vec3> WayOutStepByStep(const ThrowSolver& solver, const vec3& from, const vec3& toward) {
   for (int k = 0; k < 12; ++k) {
     const float f = 1.f - static_cast<float>(k) / 12;
     const vec3 goal(from.x + (toward.x - from.x) * f, toward.y, 0);
-    std::vector<vec3> out;
-    for (float gain = 0; gain <= 8.f; gain += 0.25f) {
-      const float vy = std::sqrt(2 * -m.gravity.y * (std::max(goal.y, from.y) + gain - from.y));
-      vec3 at, there;
-      if (!solver.CrossingDown(from, vec3(1, vy, 0), goal.y, at, there)) continue;
-      if (at.x - from.x <= 1e-4f) continue;
-      const vec3 launch((goal.x - from.x) / (at.x - from.x), vy, 0);
-      if (glm::length(launch) > m.maxSpeed()) continue;
-      if (solver.CrossingDown(from, launch, goal.y, at, there, true) && -there.y >= 0) out.push_back(launch);
-    }
+    const std::vector<vec3> out = ArcsStepByStep(solver, from, goal, 0, 0);
     if (!out.empty()) return {out.rbegin(), out.rend()};
   }
   return {};
 }
 
-TEST(ThrowSolver, WayOutIsTheNearestPointOnTheWayWithAClearArc) {
+bool SameBits(const std::vector<vec3>& a, const std::vector<vec3>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(vec3)) == 0);
+}
+
+TEST(ThrowSolver, ArcsAndWaysOutAreThoseOfAskingEveryBoxAtEveryStep) {
   ThrowModel model;
   model.drag = 0.05f;
   const CourtBox floor{{0, -0.5f}, {9, 0.5f}};
-  const std::vector<CourtBox> divided = {floor, {{0, 0.75f}, {0.25f, 0.75f}}, {{-1.45f, 6}, {0.1f, 0.1f}}};
-  const std::vector<CourtBox> ledged = {floor, {{-6, 2.0f}, {1, 0.2f}}, {{-2, 4.5f}, {1.5f, 0.2f}}};
-  const std::vector<CourtBox> walled = {floor, {{1, 3}, {0.2f, 3}}, {{-9.2f, 5}, {0.2f, 5}}};
+  // Boxes along, above and beside the flights, some just beyond the room
+  // of a path's bounds: a box wrongly left out changes an answer.
+  const std::vector<CourtBox> divided = {floor, {{0, 0.75f}, {0.25f, 0.75f}}, {{-1.45f, 6}, {0.1f, 0.1f}},
+                                         {{0.45f, 6}, {0.1f, 0.1f}}};
+  const std::vector<CourtBox> ledged = {floor, {{-6, 2.0f}, {1, 0.2f}}, {{-2, 4.5f}, {1.5f, 0.2f}},
+                                        {{-0.5f, 9.3f}, {3, 0.2f}}};
+  const std::vector<CourtBox> walled = {floor, {{1, 3}, {0.2f, 3}}, {{-9.2f, 5}, {0.2f, 5}}, {{3.2f, 7}, {0.3f, 0.3f}},
+                                        {{-3, 1.9f}, {0.2f, 0.05f}, true}};
   struct Case {
     const char* what;
     const std::vector<CourtBox>& court;
@@ -295,17 +312,24 @@ TEST(ThrowSolver, WayOutIsTheNearestPointOnTheWayWithAClearArc) {
       {"far from home", walled, {-8.5f, 1.45f, 0}, {-0.5f, 2.5f, 0}},
       {"home above the hand", divided, {3, 0.6f, 0}, {5, 4, 0}},
   };
-  int found = 0;
+  const vec3 goals[] = {{-0.5f, 5.75f, 0}, {2.5f, 6.5f, 0}};
+  int ways = 0, throws = 0;
   for (const Case& c : cases) {
     const ThrowSolver solver(model, c.court);
     const std::vector<vec3> out = solver.WayOut(c.hand, c.toward);
-    const std::vector<vec3> expected = WayOutOnePointAtATime(solver, c.hand, c.toward);
-    ASSERT_EQ(out.size(), expected.size()) << c.what;
-    for (size_t i = 0; i < out.size(); ++i)
-      EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(vec3)), 0) << c.what << ", arc " << i;
-    found += !out.empty();
+    EXPECT_TRUE(SameBits(out, WayOutStepByStep(solver, c.hand, c.toward))) << c.what;
+    ways += !out.empty();
+    for (const vec3& goal : goals)
+      for (const float dx : {-2.5f, 0.f, 2.5f}) {
+        const vec3 hand = c.hand + vec3(dx, 0, 0);
+        const std::vector<vec3> arcs = solver.GoalThrows(hand, goal);
+        EXPECT_TRUE(SameBits(arcs, ArcsStepByStep(solver, hand, goal, 1.3f, 0.5f))) << c.what << " at " << dx;
+        throws += !arcs.empty();
+      }
   }
-  EXPECT_GE(found, 5);  // the table is about answers, not about finding none
+  // The table is about answers, not about finding none.
+  EXPECT_GE(ways, 5);
+  EXPECT_GE(throws, 15);
 }
 
 TEST(ThrowSolver, DirectThrowPassesThroughItsTarget) {
