@@ -72,6 +72,7 @@ void EnemyController::Fields(FieldVisitor& v) {
   v("quickReadyChance", quickReadyChance);
   v("throwWaitMin", throwWaitMin);
   v("throwWaitMax", throwWaitMax);
+  v("missCorrection", missCorrection);
 }
 
 void EnemyController::Start() {
@@ -121,6 +122,11 @@ void EnemyController::Update() {
     if (rightEye) rightEye->transform().LookAt(lookAt);
   }
 
+  // Between tries and courts the range is to be found again.
+  if (gameManager->currGameState != GameState::Playing) {
+    missesInRow_ = 0;
+    scoreAtGoalThrow_ = -1;
+  }
   if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
     isReady = false;
     MoveNearBall();
@@ -175,21 +181,23 @@ Routine EnemyController::WaitForBallHiting() {
     const auto [target, factor] = GetTargetPos();
     const vec3 from = ball->transform().position();
     vec3 impulse = AimImpulse(target, from, factor, maxDrag, hitPower);
-    if (factor == 1 && judgeThrow) JudgedThrow(from, impulse);
+    const char* at = factor > 1 ? "the player" : "the goal";
+    if (judgeThrow) {
+      if (factor > 1) JudgedThrowAtPlayer(from, target, impulse);
+      else if (bool lob = false; JudgedThrow(from, impulse, lob) && lob) at = "home";
+    }
     ballRb->AddImpulse(impulse);
     if (GameTrace::Enabled()) {
       char text[160];
-      std::snprintf(text, sizeof text, "enemy throws at the %s from (%.2f, %.2f) impulse (%.2f, %.2f)",
-                    factor > 1 ? "player" : "goal", from.x, from.y, impulse.x, impulse.y);
+      std::snprintf(text, sizeof text, "enemy throws at %s from (%.2f, %.2f) impulse (%.2f, %.2f)", at, from.x,
+                    from.y, impulse.x, impulse.y);
       GameTrace::Event(world(), text);
     }
   }
   StartRoutine(WaitToSetReady());
 }
 
-bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse) {
-  LevelManager* levels = levels_;
-  if (!levels->goal || !levels->currLoadedLevel) return false;
+ThrowModel EnemyController::Model() const {
   ThrowModel model;
   if (physics) model.gravity = physics->gravity();
   model.drag = ballRb->drag();
@@ -197,28 +205,82 @@ bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse) {
   model.hitPower = hitPower;
   model.maxDrag = maxDrag;
   model.ballRadius = ballRadius_;
-  const ThrowSolver solver(model, ThrowSolver::BoxesOf(*levels->currLoadedLevel));
+  return model;
+}
+
+float EnemyController::Hardness() const {
+  return hardestLevel > 1 ? std::clamp((levels_->level - 1) / float(hardestLevel - 1), 0.f, 1.f) : 1.f;
+}
+
+vec3 EnemyController::WithHandError(const ThrowSolver& solver, const vec3& from, const vec3& velocity,
+                                    float errorShare) {
+  const float t = Hardness();
+  const float aimError = (aimErrorFirst + (aimErrorLast - aimErrorFirst) * t) * errorShare;
+  const float powerError = (powerErrorFirst + (powerErrorLast - powerErrorFirst) * t) * errorShare;
+  Random& random = world().random();
+  const float a = glm::radians(random.Range(-aimError, aimError));
+  const float power = 1 + random.Range(-powerError, powerError);
+  const vec3& v = velocity;
+  const vec3 turned(v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), 0);
+  // As a throw at a point: the aim vector, at most maxDrag, times hitPower.
+  return AimImpulse(from + solver.DragFor(turned * power), from, 1, maxDrag, hitPower);
+}
+
+bool EnemyController::PlayerBody(CourtBox& box) const {
+  SceneObject* body = gameManager ? gameManager->player.get() : nullptr;
+  const auto* capsule = body ? body->GetComponent<CapsuleCollider>() : nullptr;
+  if (!capsule) return false;
+  const vec3 scale = glm::abs(body->transform().lossyScale());
+  const vec3 at = body->transform().position() + capsule->center() * scale;
+  box.center = vec2(at.x, at.y);
+  box.half = vec2(capsule->radius() * scale.x, 0.5f * capsule->height() * scale.y);
+  return true;
+}
+
+bool EnemyController::JudgedThrowAtPlayer(const vec3& from, const vec3& player, vec3& impulse) {
+  // At the body, not the feet: a throw at the feet from the hand meets the
+  // floor first and reaches the player too slow to knock it down.
+  CourtBox body;
+  const vec3 target = PlayerBody(body) ? vec3(body.center, 0) : player;
+  const ThrowSolver solver(Model());
+  vec3 velocity;
+  if (!solver.DirectThrow(from, target, velocity)) return false;
+  impulse = WithHandError(solver, from, velocity);
+  return true;
+}
+
+bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse, bool& lob) {
+  LevelManager* levels = levels_;
+  if (!levels->goal || !levels->currLoadedLevel) return false;
+  const ThrowSolver solver(Model(), ThrowSolver::BoxesOf(*levels->currLoadedLevel));
   CourtBox volume;
   const bool hasVolume = ThrowSolver::VolumeOf(*levels->goal.get(), volume);
   std::vector<vec3> arcs =
       solver.GoalThrows(from, levels->goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr);
   // No clear shot from here (behind the divider, under a ledge, under the
   // hoop): lob the ball toward home, to throw from there next time.
-  if (!arcs.empty()) arcs = ThrowSolver::Gentlest(std::move(arcs), kGentleArcs);
-  else if (gameManager) arcs = solver.WayOut(from, gameManager->enemyBallPos + vec3(0, 0.5f, 0));
+  float errorShare = 1;
+  if (!arcs.empty()) {
+    arcs = ThrowSolver::Gentlest(std::move(arcs), kGentleArcs);
+    // No goal since the last goal throw: that one missed.
+    const int score = gameManager ? gameManager->enemyScore : 0;
+    missesInRow_ = scoreAtGoalThrow_ >= 0 && score == scoreAtGoalThrow_ ? missesInRow_ + 1 : 0;
+    scoreAtGoalThrow_ = score;
+    errorShare = std::pow(missCorrection, static_cast<float>(missesInRow_));
+  } else if (gameManager) {
+    lob = true;
+    // A lob home must not be a throw at the player: its body is in the way.
+    std::vector<CourtBox> boxes = ThrowSolver::BoxesOf(*levels->currLoadedLevel);
+    CourtBox player;
+    if (PlayerBody(player)) boxes.push_back(player);
+    arcs = ThrowSolver(Model(), std::move(boxes)).WayOut(from, gameManager->enemyBallPos + vec3(0, 0.5f, 0));
+  }
   if (arcs.empty()) return false;
   Random& random = world().random();
   // One of the gentler arcs, as a person throws (a lob home: one of the highest).
   const vec3 v = arcs[random.Range(0, std::min(static_cast<int>(kGentleArcs), static_cast<int>(arcs.size())))];
   // The hand's error, smaller on later courts.
-  const float t = hardestLevel > 1 ? std::clamp((levels->level - 1) / float(hardestLevel - 1), 0.f, 1.f) : 1.f;
-  const float aimError = aimErrorFirst + (aimErrorLast - aimErrorFirst) * t;
-  const float powerError = powerErrorFirst + (powerErrorLast - powerErrorFirst) * t;
-  const float a = glm::radians(random.Range(-aimError, aimError));
-  const float power = 1 + random.Range(-powerError, powerError);
-  const vec3 turned(v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), 0);
-  // As a throw at a point: the aim vector, at most maxDrag, times hitPower.
-  impulse = AimImpulse(from + solver.DragFor(turned * power), from, 1, maxDrag, hitPower);
+  impulse = WithHandError(solver, from, v, errorShare);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "game/character/CharacterTriggers.h"
 #include "game/character/GroundProbe.h"
 #include "game/character/OwnBallFilter.h"
+#include "game/character/ThrowSolver.h"
 
 namespace engine {
 class Animator;
@@ -84,6 +85,9 @@ class EnemyController : public engine::Component {
   float readyWait = 2;
   int quickReadyChance = 40;
   float throwWaitMin = 0.5f, throwWaitMax = 3;
+  // A thrower finds the range: each goal throw missed in a row on this court
+  // keeps this share of the hand's error for the next (1: no correction).
+  float missCorrection = 1;
 
   static constexpr int kIdentities = 5;
   static constexpr size_t kGentleArcs = 4;  // of the goal throws that reach, the slowest this many are thrown
@@ -112,9 +116,20 @@ class EnemyController : public engine::Component {
 
  private:
   bool BallInHand() const;
-  // The impulse of a goal throw from `from` judged through the goal; false
-  // when no clear arc reaches it from there.
-  bool JudgedThrow(const engine::vec3& from, engine::vec3& impulse);
+  // The impulse of a goal throw from `from` judged through the goal, or
+  // where none reaches from there of a lob toward home (`lob`); false when
+  // neither has a clear arc.
+  bool JudgedThrow(const engine::vec3& from, engine::vec3& impulse, bool& lob);
+  // A flat throw from `from` at the player's body; false when none reaches.
+  bool JudgedThrowAtPlayer(const engine::vec3& from, const engine::vec3& player, engine::vec3& impulse);
+  ThrowModel Model() const;
+  // The player's body in the plane of play; false when it has no capsule.
+  bool PlayerBody(CourtBox& box) const;
+  // 0 on the first court, 1 from hardestLevel on.
+  float Hardness() const;
+  // `velocity` as the hand throws it: turned and scaled by the errors of this court.
+  engine::vec3 WithHandError(const ThrowSolver& solver, const engine::vec3& from, const engine::vec3& velocity,
+                             float errorShare = 1);
   void GroundProbe();
   void MoveNearBall();
   void ReleaseBall();
@@ -135,6 +150,8 @@ class EnemyController : public engine::Component {
   engine::SphereCollider* ballCollider = nullptr;
   engine::PhysicsWorld* physics = nullptr;
   float lastHitSpeed_ = 0;
+  int missesInRow_ = 0;        // goal throws since the last goal, on this try of this court
+  int scoreAtGoalThrow_ = -1;  // the opponent's score at its last goal throw; -1: none yet this try
 
   engine::vec3 handOffset_{0.f};  // the hold point from the feet
   float ballRadius_ = 0.35f;

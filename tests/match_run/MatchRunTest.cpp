@@ -59,7 +59,7 @@ TEST(MatchRun, SeededAutoplayEndsWithAWinnerRepeatsAndReplays) {
   const Result recorded = Zandrel(args + " --record '" + file + "'");
   ASSERT_EQ(recorded.exit, 0) << recorded.out;
   EXPECT_TRUE(std::regex_search(recorded.out, std::regex(R"(win   (player|opponent)  \d+-\d+)"))) << recorded.out;
-  EXPECT_NE(recorded.out.find("levels 1: "), std::string::npos);
+  EXPECT_TRUE(std::regex_search(recorded.out, std::regex(R"(levels \d+: player won 1, )"))) << recorded.out;
   EXPECT_TRUE(std::regex_search(recorded.out, std::regex(R"(goal  (player|opponent) \+\d+)"))) << recorded.out;
   ASSERT_FALSE(HashOf(recorded.out).empty());
   // The summary agrees with the lines above it, and no contact was wild.

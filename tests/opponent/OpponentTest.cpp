@@ -2,11 +2,13 @@
 // real physics, both the current controller and its earlier form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
 
 #include "game/character/CharacterWalk.h"
+#include "game/character/ThrowSolver.h"
 #include "game/props/LevelProps.h"
 #include "game/opponent/ArgumentOutOfRange.h"
 #include "tests/opponent/CourtFixture.h"
@@ -313,6 +315,99 @@ TEST(OpponentAim, ThrowImpulseIsTheClampedAimTimesHitPower) {
     EXPECT_NEAR(glm::length(v) * 3, 50, 0.01f);
     EXPECT_NEAR(v.z, 0, 1e-6f);
   }
+}
+
+// A throw at the player is meant to knock it down. Aimed at its feet from
+// the hand, a throw from this near meets the floor first and arrives too
+// slow for that; judged, it flies flat at the body fast enough.
+TEST(OpponentAim, AJudgedThrowAtThePlayerReachesItsBodyFastEnoughToKnockItDown) {
+  const vec3 feet(4.6f, 0, 0);  // under 3 from the hand: the literal throw starts below 10 units/s
+  bool atPlayer = false;
+  for (int skip = 0; skip < 16 && !atPlayer; ++skip) {
+    Court c;
+    c.ec->judgeThrow = true;
+    c.player->transform().SetPosition(feet);
+    auto& body = c.player->AddComponent<CapsuleCollider>();
+    body.SetRadius(0.35f);
+    body.SetHeight(1.8f);
+    body.SetCenter({0, 0.9f, 0});
+    body.SetTrigger(true);  // only the path counts here, not the rebound
+    c.Play();
+    c.Step();
+    c.StepSeconds(1.05);
+    ASSERT_TRUE(c.Holding());
+    for (int i = 0; i < skip; ++i) c.world().random().Value();  // another coin for the target
+    ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3.1));
+    if (c.ballRb->velocity().x <= 0) continue;  // thrown at the goal
+    atPlayer = true;
+    float speedThere = -1;
+    c.StepUntil(
+        [&] {
+          const vec3 b = c.ball->transform().position();
+          const vec3 axis(feet.x, std::clamp(b.y, feet.y + 0.35f, feet.y + 1.45f), 0);
+          if (glm::distance(b, axis) > 0.35f + 0.35f) return false;
+          speedThere = glm::length(c.ballRb->velocity());
+          return true;
+        },
+        1.5);
+    EXPECT_GE(speedThere, 10.f) << "the ball reaches the body at " << speedThere << " (-1: never)";
+  }
+  EXPECT_TRUE(atPlayer) << "no throw at the player in 16 draws";
+}
+
+// Whether `v` is one of the gentle goal arcs from `from` as judged without error.
+bool ExactArc(Court& c, const vec3& from, const vec3& v) {
+  LevelManager& lm = *LevelManager::Instance();
+  ThrowModel model;
+  model.gravity = c.physics->gravity();
+  model.drag = c.ballRb->drag();
+  model.mass = c.ballRb->mass();
+  const ThrowSolver solver(model, ThrowSolver::BoxesOf(*lm.currLoadedLevel));
+  CourtBox volume;
+  const bool hasVolume = ThrowSolver::VolumeOf(*lm.goal, volume);
+  const auto arcs = ThrowSolver::Gentlest(
+      solver.GoalThrows(from, lm.goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr),
+      EnemyController::kGentleArcs);
+  EXPECT_FALSE(arcs.empty());
+  return std::any_of(arcs.begin(), arcs.end(), [&](const vec3& a) { return glm::distance(a, v) < 1e-3f; });
+}
+
+// The opponent finds the range: each goal throw missed in a row keeps
+// missCorrection of the hand's error (0 here: the next throw is exact),
+// until it scores or the try ends.
+TEST(OpponentAim, MissesInARowNarrowTheHandErrorUntilAGoalOrTheTryEnds) {
+  Court c;
+  EnemyController& e = *c.ec;
+  e.hitPlayer = false;
+  e.judgeThrow = true;
+  e.aimErrorFirst = e.aimErrorLast = 10;
+  e.powerErrorFirst = e.powerErrorLast = 0.1f;
+  e.missCorrection = 0;
+  e.readyWait = 0.3f;
+  e.quickReadyChance = 100;
+  e.throwWaitMin = 0.3f;
+  e.throwWaitMax = 0.5f;
+  c.Play();
+  // Each throw from the same spot: the ball is laid back there in flight.
+  auto nextThrowIsExact = [&](const char* when) {
+    EXPECT_TRUE(c.StepUntil([&] { return c.Holding(); }, 15)) << when;
+    EXPECT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 5)) << when;
+    const bool exact = ExactArc(c, c.ball->transform().position(), c.ballRb->velocity());
+    c.ball->transform().SetPosition(opponent_testing::kBallSpot);
+    c.ballRb->SetVelocity(vec3(0.f));
+    return exact;
+  };
+  EXPECT_FALSE(nextThrowIsExact("the first throw"));
+  EXPECT_TRUE(nextThrowIsExact("after a miss"));
+  EXPECT_TRUE(nextThrowIsExact("after two misses"));
+  c.gm->enemyScore += 6;  // a goal, as the goal trigger counts it
+  EXPECT_FALSE(nextThrowIsExact("after a goal"));
+  EXPECT_TRUE(nextThrowIsExact("a miss after the goal"));
+  c.gm->SetState(GameState::GameOver);
+  c.Step();
+  c.gm->enemyScore = 0;
+  c.Play();
+  EXPECT_FALSE(nextThrowIsExact("on the next try"));
 }
 
 TEST(OpponentCycle, ThrowWaitDropsTheBallWhenAnotherSequenceMadeItReady) {
