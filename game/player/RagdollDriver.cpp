@@ -42,6 +42,8 @@ void RagdollDriver::Start() {
     hipsRest_ = poses->hips->transform().localPosition();
     if (auto* j = poses->hips->GetComponent<ConfigurableJoint>()) hipsPivot_ = j->anchor();
   }
+  for (Rigidbody* rb : anchor->GetComponentsInChildren<Rigidbody>())
+    if (&rb->gameObject() != anchor.get()) limbs_.push_back(rb);
   if (overHead)
     if (SceneObject* head = anchor->FindInHierarchy("Head")) head_ = &head->transform();
   ragdoll->ActivateRagdoll();
@@ -57,6 +59,10 @@ void RagdollDriver::PlaceHips(float rise) {
   t.SetLocalPosition(hipsRest_ + hipsPivot_ - r * hipsPivot_);
 }
 
+void RagdollDriver::SetWeight(bool on) {
+  for (Rigidbody* rb : limbs_) rb->SetUseGravity(on);
+}
+
 RagdollDriver::Mode RagdollDriver::ModeOf(int state) const {
   if (Has(down_, state)) return Mode::Down;
   if (Has(throw_, state)) return Mode::Throw;
@@ -70,6 +76,7 @@ void RagdollDriver::Enter(Mode mode) {
   if (mode == Mode::Down) {
     poses->NormalPose();  // frees the hips and spine
     ragdoll->DeactivateRagdoll();
+    SetWeight(true);
     // Over backwards, unless a ball said where it came from.
     const float facing = anchor->transform().forward().x >= 0 ? 1.f : -1.f;
     const float side = hitSide_ != 0 ? hitSide_ : -facing;
@@ -84,6 +91,7 @@ void RagdollDriver::Enter(Mode mode) {
     if (hips_) hipsFrom_ = hips_->transform().localRotation();
   }
   hitSide_ = 0;
+  SetWeight(mode == Mode::Normal);
   if (mode == Mode::Grip) poses->BallGripPose();
   else if (mode == Mode::Throw) {
     poses->BallHittingPose();

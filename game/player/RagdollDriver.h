@@ -7,9 +7,12 @@
 // them brings the strong springs back, lifts the anchor and turns the hips
 // upright, so it stands up.
 //
-// While standing the hips stay held at the anchor, whatever the pose says:
-// Bullet lowers a spring to what one 0.02 s step can sample, and a body
-// balanced on springs alone sinks to the floor.
+// While standing the hips stay held at the anchor, whatever the pose says,
+// and while the arms hold or throw the ball the limbs carry no weight:
+// Bullet lowers a spring to what one 0.02 s step can sample, so a body
+// balanced on springs alone sinks to the floor and an arm held out to the
+// ball droops to the hip. In the other states the weight hangs the arms
+// down and makes a knocked-down body fall.
 //
 // The body only shows the match: its bodies are on kRigLayer, which the
 // game's physics keeps in a Bullet world of its own (see Bootstrap), and
@@ -39,15 +42,15 @@ class RagdollDriver : public engine::Component {
   engine::Ref<ArmPoseConfig> poses;
   engine::Ref<engine::SceneObject> anchor;  // the kinematic body the hips hang from
   engine::Ref<engine::SceneObject> overHead;  // kept above the head, wherever it lies (the stun stars)
-  float overHeadHeight = 0.7f;
+  float overHeadHeight = 0.45f;
   std::vector<std::string> gripStates{"Grip"};
   std::vector<std::string> throwStates{"Throw"};
   std::vector<std::string> downStates{"Hit", "HeavyHit"};
-  float fallDrop = 1.4f;      // how far the anchor sinks while down, in world units
+  float fallDrop = 0.65f;     // how far the anchor sinks while down, in world units
   float fallSeconds = 0.35f;  // game seconds to sink
   float getUpSeconds = 0.9f;  // game seconds to rise
-  float fallPush = 2.5f;      // speed given to the upper body along the hit
-  float throwFlick = 9;       // speed given to the forearms, up and ahead, as a throw starts
+  float fallPush = 1.2f;      // speed given to the upper body along the hit
+  float throwFlick = 4.5f;    // speed given to the forearms, up and ahead, as a throw starts
 
   bool IsDown() const { return mode_ == Mode::Down; }
   float AnchorDrop() const { return drop_; }  // 0 standing, fallDrop lying
@@ -63,11 +66,13 @@ class RagdollDriver : public engine::Component {
   Mode ModeOf(int stateHash) const;
   void Enter(Mode mode);
   void PlaceHips(float rise);
+  void SetWeight(bool on);
 
   engine::Animator* animator_ = nullptr;
   std::vector<int> grip_, throw_, down_;
   Mode mode_ = Mode::None;
   engine::Rigidbody* hips_ = nullptr;
+  std::vector<engine::Rigidbody*> limbs_;  // every part but the anchor
   engine::Transform* head_ = nullptr;
   engine::vec3 restPosition_{0.f};
   engine::vec3 hipsRest_{0.f};      // the hips' place on the anchor, standing

@@ -1,10 +1,13 @@
 // The characters' jointed bodies in the real game scene: standing on the
 // strong springs with the arm poses of their states, falling as rag dolls
 // on the weak springs when a ball knocks them down, standing up again, and
-// never touching anything of the match.
+// shown where the match's capsule is, which the balls hit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConfigurableJoint.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/ParticleSystem.h"
@@ -34,6 +37,9 @@ struct Rig {
     const Transform& lower = Part((std::string("LowerArm") + side).c_str());
     return glm::normalize(glm::inverse(body.transform().rotation()) * (lower.position() - upper.position()));
   }
+  vec3 Hand(char side) const {
+    return Part((std::string("LowerArm") + side).c_str()).gameObject().FindInHierarchy("Hand")->transform().position();
+  }
   bool HipsHeld() const { return Part("Hips").gameObject().GetComponent<Rigidbody>()->isKinematic(); }
   // Every joint's springs, both drives, at `spring`.
   bool AllSprings(float upper, float lower) const {
@@ -49,6 +55,14 @@ struct Rig {
   RagdollDriver& driver;
   RagdollController& ragdoll;
 };
+
+std::vector<Transform*> Named(Transform& root, const std::string& name) {
+  std::vector<Transform*> out;
+  if (root.gameObject().name() == name) out.push_back(&root);
+  for (Transform* c : root.children())
+    for (Transform* t : Named(*c, name)) out.push_back(t);
+  return out;
+}
 
 TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
   GameScene g(/*drawn=*/true);
@@ -66,20 +80,24 @@ TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
     EXPECT_TRUE(rig.AllSprings(rig.ragdoll.upperBodyActivePos, rig.ragdoll.lowerBodyActivePos));
     EXPECT_TRUE(rig.HipsHeld());
     // Upright: the head stays where the body was built to carry it.
-    EXPECT_GT(rig.Height("Head"), 3.2f);
-    EXPECT_LT(rig.Height("Head"), 3.5f);
-    // Arms down at the sides.
-    for (char side : {'L', 'R'}) EXPECT_LT(rig.Arm(side).y, -0.9f) << side;
-    // Gripping: both forearms reach ahead to the ball held in front.
+    EXPECT_GT(rig.Height("Head"), 1.4f);
+    EXPECT_LT(rig.Height("Head"), 1.65f);
+    // Arms down at the sides: the hands below the waist.
+    for (char side : {'L', 'R'}) EXPECT_LT(rig.Hand(side).y - rig.root.transform().position().y, 0.55f) << side;
+    // Gripping: both hands on the ball where the match holds it (its radius
+    // is 0.35), one on each side.
     animator->Play("Grip");
     animator->SetBool("IsKinematic", true);  // the opponent's hold, so the grip lasts
     g.StepRealSeconds(1);
     ASSERT_EQ(animator->CurrentStateName(), "Grip");
+    const vec3 hold = rig.root.FindInHierarchy("BallHoldPos")->transform().position();
+    std::vector<vec3> hands;
     for (char side : {'L', 'R'}) {
-      EXPECT_GT(rig.Arm(side).z, 0.3f) << side;
-      EXPECT_LT(rig.Arm(side).y, -0.5f) << side;
+      hands.push_back(rig.Hand(side));
+      EXPECT_LT(glm::length(hands.back() - hold), 0.55f) << side;
     }
-    EXPECT_GT(rig.Height("Head"), 3.2f);
+    EXPECT_GT(std::abs(hands[0].z - hands[1].z), 0.5f);
+    EXPECT_GT(rig.Height("Head"), 1.4f);
     // The throw flicks the forearms up as the ball goes.
     const float gripped = rig.Arm('R').y;
     animator->SetBool("IsKinematic", false);
@@ -92,7 +110,7 @@ TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
     EXPECT_GT(highest, gripped + 0.3f);
     animator->Play("Idle");
     g.StepRealSeconds(1);
-    for (char side : {'L', 'R'}) EXPECT_LT(rig.Arm(side).y, -0.9f) << side;
+    for (char side : {'L', 'R'}) EXPECT_LT(rig.Hand(side).y - rig.root.transform().position().y, 0.55f) << side;
   }
 }
 
@@ -121,8 +139,8 @@ TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
     EXPECT_FALSE(rig.HipsHeld());
     // Down it goes, head first to the floor, the joints still holding.
     g.StepRealSeconds(1.4);
-    EXPECT_LT(rig.Height("Head"), 1.0f);
-    EXPECT_LT(rig.Height("Hips"), 1.0f);
+    EXPECT_LT(rig.Height("Head"), 0.45f);
+    EXPECT_LT(rig.Height("Hips"), 0.45f);
     EXPECT_GT(rig.Height("Hips"), 0.f);
     for (size_t i = 0; i < joints.size(); ++i) {
       const vec3 onBody = joints[i]->transform().TransformPoint(joints[i]->anchor());
@@ -133,7 +151,7 @@ TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
     // and the stun stars circle the head down there.
     EXPECT_LT(rig.Part("Head").position().x, rig.root.transform().position().x);
     const vec3 stars = g.player->stunnedEffect->transform().position();
-    EXPECT_LT(glm::length(stars - rig.Part("Head").position()), 1.f);
+    EXPECT_LT(glm::length(stars - rig.Part("Head").position()), 0.6f);
     while (g.player->isOnHit) g.Step();
     g.StepRealSeconds(2);
     EXPECT_FALSE(rig.driver.IsDown());
@@ -151,33 +169,54 @@ TEST(CharacterRig, ABodyKnockedTowardAWallLiesOnTheCourtSide) {
   g.player->OnCollisionEnter(Struck(*g.world().FindByName("EnemyBall"), 15));
   g.StepRealSeconds(2);
   ASSERT_TRUE(rig.driver.IsDown());
-  ASSERT_LT(rig.Height("Head"), 2.5f);  // slumped against the wall
+  ASSERT_LT(rig.Height("Head"), 1.2f);  // slumped against the wall
   for (Rigidbody* part : rig.body.GetComponentsInChildren<Rigidbody>())
     EXPECT_GT(part->position().x, -8.f) << part->gameObject().name();
 }
 
-TEST(CharacterRig, BallsPassThroughTheBodyAboveTheCapsule) {
-  // The body stands taller than the gameplay capsule: a ball at head height
-  // flies on untouched, and rays see no part of it.
+TEST(CharacterRig, WhatShowsOfTheStandingBodyIsInsideItsCapsule) {
+  // The camera looks along z and balls fly in the plane z = 0, so a ball
+  // hits the body where it shows: head, feet and hanging hands lie within
+  // the capsule's outline, and a ray down onto the head meets the capsule.
   GameScene g(/*drawn=*/true);
-  Rig rig(g.player->gameObject());
-  g.StepRealSeconds(1);
-  const vec3 head = rig.Part("Head").position();
-  ASSERT_GT(head.y - rig.root.transform().position().y, 3.f);
-  SceneObject* ball = g.world().FindByName("EnemyBall");
-  auto* rb = ball->GetComponent<Rigidbody>();
-  rb->SetUseGravity(false);
-  ball->transform().SetPosition(head + vec3(2, 0, 0));
-  rb->SetVelocity({-8, 0, 0});
-  g.StepRealSeconds(0.5);
-  EXPECT_LT(ball->transform().position().x, head.x - 1.5f);
-  // Only the ball's own drag slows it; a touch would turn it aside.
-  EXPECT_NEAR(rb->velocity().x, -8, 0.4f);
-  EXPECT_NEAR(rb->velocity().y, 0, 1e-4f);
-  EXPECT_NEAR(rb->velocity().z, 0, 1e-4f);
-  EXPECT_NEAR(ball->transform().position().y, head.y, 1e-3f);
+  SceneObject* enemy = g.world().FindByName("Enemy");
+  enemy->SetActive(true);
+  enemy->GetComponent<EnemyController>()->SetEnabled(false);
+  g.StepRealSeconds(1.5);
   auto* physics = g.world().GetService<PhysicsWorld>();
-  EXPECT_FALSE(physics->Raycast(head + vec3(0, 3, 0), {0, -1, 0}, 2.9f));
+  for (const char* who : {"Player", "Enemy"}) {
+    SCOPED_TRACE(who);
+    Rig rig(*g.world().FindByName(who));
+    const auto* capsule = rig.root.GetComponent<CapsuleCollider>();
+    const vec3 feet = rig.root.transform().position();
+    const float r = capsule->radius(), top = capsule->center().y + capsule->height() / 2;
+    // Distance in the picture's plane from the capsule's axis segment.
+    auto outside = [&](const vec3& p, float size) {
+      const float y = std::clamp(p.y - feet.y, r, top - r);
+      return glm::length(vec2(p.x - feet.x, p.y - feet.y - y)) + size - r;
+    };
+    // A shoe is a box turned about y: its half diagonal across.
+    for (const std::string name : {"HeadMesh", "Shoe", "Hand"}) {
+      const std::vector<Transform*> parts = Named(rig.body.transform(), name);
+      EXPECT_FALSE(parts.empty()) << name;
+      for (Transform* t : parts) {
+        const vec3 half = t->lossyScale() * 0.5f;
+        const bool shoe = name == "Shoe";
+        const float size = shoe ? glm::length(vec2(half.x, half.z)) : std::max(half.x, half.y);
+        // Feet stand under the rounded bottom, within its width; of a hand, its middle.
+        const float out = shoe ? std::abs(t->position().x - feet.x) + size - r
+                               : outside(t->position(), name == "Hand" ? 0.f : size);
+        EXPECT_LE(out, 0.f) << name << " at " << t->position().x << ", " << t->position().y;
+        EXPECT_GE(t->position().y - half.y, feet.y - 0.01f) << name;
+      }
+    }
+    const vec3 head = rig.Part("HeadMesh").position();
+    RaycastHit hit;
+    ASSERT_TRUE(physics->Raycast(head + vec3(0, 3, 0), {0, -1, 0}, hit, 4.f));
+    EXPECT_EQ(&hit.collider->gameObject(), &rig.root);
+    EXPECT_GT(hit.point.y, head.y);
+  }
 }
 
 }  // namespace
+
