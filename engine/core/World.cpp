@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <stdexcept>
 
@@ -59,7 +60,27 @@ int Rank(ServiceSlot s) {
 void World::OrderServices() {
   std::stable_sort(services_.begin(), services_.end(),
                    [](const auto& a, const auto& b) { return Rank(a.second->slot()) < Rank(b.second->slot()); });
+  for (int h = 0; h < kServiceHookCount; ++h) {
+    hooks_[h].clear();
+    for (auto& [id, s] : services_)
+      if (!(s->unusedHooks() & (1u << h))) hooks_[h].push_back(s.get());
+  }
 }
+
+namespace {
+// Calls `hook` on the services of one hook's list, in order, then drops
+// those that turned out to leave it to the default.
+template <class F>
+void EachService(std::vector<Service*> (&hooks)[kServiceHookCount], ServiceHook bit, F&& hook) {
+  std::vector<Service*>& list = hooks[std::countr_zero(static_cast<unsigned>(bit))];
+  bool unused = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    hook(*list[i]);
+    unused = unused || (list[i]->unusedHooks() & bit);
+  }
+  if (unused) std::erase_if(list, [bit](const Service* s) { return (s->unusedHooks() & bit) != 0; });
+}
+}  // namespace
 
 World* World::Active() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
@@ -81,7 +102,7 @@ World::~World() {
 
 void World::Frame(double realDt) {
   // 1. Input.
-  for (auto& [id, s] : services_) s->PollInput(*this);
+  EachService(hooks_, kPollInputHook, [&](Service& s) { s.PollInput(*this); });
 
   // 2. Clocks.
   time_.frameCount++;
@@ -109,7 +130,7 @@ void World::Frame(double realDt) {
     time_.fixedTime += dt;
     time_.inFixedStep = true;
     time_.fixedStepsLeft = std::max(1, due - ticks);
-    for (auto& [id, s] : services_) s->FixedStep(*this, dt);
+    EachService(hooks_, kFixedStepHook, [&](Service& s) { s.FixedStep(*this, dt); });
     time_.inFixedStep = false;
     ++ticks;
   }
@@ -128,7 +149,7 @@ void World::Frame(double realDt) {
   routines_.ResumeDue();
 
   // 7. Tweens.
-  for (auto& [id, s] : services_) s->AfterUpdate(*this);
+  EachService(hooks_, kAfterUpdateHook, [&](Service& s) { s.AfterUpdate(*this); });
 
   // 8. After-update: components (follow camera), then the camera rig.
   const size_t m = lateUpdaters_.size();
@@ -138,10 +159,10 @@ void World::Frame(double realDt) {
         c->owner_->activeInHierarchy_)
       c->LateUpdate();
   }
-  for (auto& [id, s] : services_) s->AfterLateUpdate(*this);
+  EachService(hooks_, kAfterLateUpdateHook, [&](Service& s) { s.AfterLateUpdate(*this); });
 
   // 9. Render, then the routines waiting for the end of the frame.
-  for (auto& [id, s] : services_) s->Render(*this);
+  EachService(hooks_, kRenderHook, [&](Service& s) { s.Render(*this); });
   routines_.ResumeEndOfFrame();
 
   // 10. Destruction, then a requested scene load.
@@ -151,7 +172,7 @@ void World::Frame(double realDt) {
     pendingScene_.clear();
     LoadSceneNow(name);
   }
-  for (auto& [id, s] : services_) s->EndOfFrame(*this);
+  EachService(hooks_, kEndOfFrameHook, [&](Service& s) { s.EndOfFrame(*this); });
 }
 
 void World::RunPendingStarts() {

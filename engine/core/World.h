@@ -147,6 +147,8 @@ class World {
   Random random_;
   RoutineScheduler routines_;
   std::vector<std::pair<int, std::unique_ptr<Service>>> services_;
+  // Per hook, in the order of services_: those not yet found to leave it to the default.
+  std::vector<Service*> hooks_[kServiceHookCount];
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once gone
   std::vector<Component*> updaters_;    // those with an Update of their own, same order
@@ -177,6 +179,7 @@ T& World::AddService(std::unique_ptr<T> service) {
   for (auto& [sid, s] : services_)
     if (sid == id) {
       s = std::move(service);
+      OrderServices();
       return ref;
     }
   services_.emplace_back(id, std::move(service));

@@ -106,6 +106,40 @@ TEST_F(FrameOrder, ServicesRunInTheOrderOfTheirSlotsNotTheOrderAdded) {
                                              "2d.late", "3d.late", "rig.late", "tool.late"}));
 }
 
+// The world stops calling the hooks a service leaves to the defaults; one
+// added or replaced later still runs in its slot, and a replaced one never
+// again.
+TEST_F(FrameOrder, ServicesAddedOrReplacedLaterRunInTheirSlots) {
+  struct Named : Service {
+    Named(ServiceSlot s, std::string n) : s_(s), n_(std::move(n)) {}
+    ServiceSlot slot() const override { return s_; }
+    void PollInput(World&) override { Note(n_ + ".input"); }
+    void EndOfFrame(World&) override { Note(n_ + ".end"); }
+    ServiceSlot s_;
+    std::string n_;
+  };
+  struct Rig : Named {
+    explicit Rig(std::string n) : Named(ServiceSlot::CameraRig, std::move(n)) {}
+  };
+  struct Widgets : Named {
+    Widgets() : Named(ServiceSlot::Widgets, "2d") {}
+  };
+  struct Quiet : Service {};
+  TestWorld tw(0.02);
+  tw->AddService(std::make_unique<Quiet>());
+  tw->AddService(std::make_unique<Rig>("rig"));
+  tw.Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"rig.input", "rig.end"}));
+  trace.clear();
+  tw->AddService(std::make_unique<Widgets>());
+  tw->AddService(std::make_unique<Rig>("new rig"));  // the first one is gone
+  tw.Step(2);
+  const std::vector<std::string> frame = {"2d.input", "new rig.input", "2d.end", "new rig.end"};
+  std::vector<std::string> expected = frame;
+  expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(trace, expected);
+}
+
 TEST(FixedSteps, FollowTheScaledClockAndAreCappedPerFrame) {
   struct Counter : Service {
     int steps = 0;
