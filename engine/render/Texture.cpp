@@ -151,11 +151,21 @@ std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache() {
   static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
   return cache;
 }
+std::map<std::string, std::function<std::shared_ptr<Texture>()>, std::less<>>& Drawers() {
+  static std::map<std::string, std::function<std::shared_ptr<Texture>()>, std::less<>> drawers;
+  return drawers;
+}
 }  // namespace
 
 void Texture::Register(std::shared_ptr<Texture> texture) {
   const std::string name = texture->name();
+  Drawers().erase(name);
   Cache()[name] = std::move(texture);
+}
+
+void Texture::RegisterDrawer(const std::string& name, std::function<std::shared_ptr<Texture>()> draw) {
+  Cache().erase(name);
+  Drawers()[name] = std::move(draw);
 }
 
 std::shared_ptr<Texture> Texture::Find(std::string_view nameView) {
@@ -163,7 +173,8 @@ std::shared_ptr<Texture> Texture::Find(std::string_view nameView) {
   if (auto it = cache.find(nameView); it != cache.end()) return it->second;
   const std::string name(nameView);
   std::shared_ptr<Texture> t;
-  if (name == "White") t = std::make_shared<Texture>(name, 4, 4);
+  if (auto d = Drawers().find(name); d != Drawers().end()) t = d->second();
+  else if (name == "White") t = std::make_shared<Texture>(name, 4, 4);
   else if (name == "Circle") t = Drawn(name, 64, CircleDistance);
   else if (name == "Rounded") t = Drawn(name, 64, RoundedDistance);
   else if (name == "Star") t = Drawn(name, 64, StarDistance);

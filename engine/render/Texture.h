@@ -3,6 +3,7 @@
 // reads them). Built-in pictures are drawn in code; others are PNG files of
 // content/. version() grows when the pixels change.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ class Texture {
   // Makes a picture drawn while running findable by its name (replacing
   // any picture of that name).
   static void Register(std::shared_ptr<Texture> texture);
+  // Makes `name` findable, drawn by `draw` the first time it is asked for
+  // (replacing any picture or drawer of that name): a picture nobody shows,
+  // as headless, is never drawn.
+  static void RegisterDrawer(const std::string& name, std::function<std::shared_ptr<Texture>()> draw);
 
  private:
   std::string name_;

@@ -20,7 +20,11 @@ void StorePictures::Awake() {
                                ": StorePictures: one picture name per material, size 8 to 1024");
   for (size_t i = 0; i < materials.size(); ++i) {
     if (!materials[i]) throw engine::ContentError(gameObject().Path() + ": StorePictures.materials: not set");
-    engine::Texture::Register(DrawBall(pictures[i], materials[i]->color, size));
+    // Drawn when a store first shows it: the colour as the scene has it now.
+    engine::Texture::RegisterDrawer(pictures[i],
+                                    [name = pictures[i], color = materials[i]->color, px = size] {
+                                      return DrawBall(name, color, px);
+                                    });
   }
 }
 

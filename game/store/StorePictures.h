@@ -1,7 +1,8 @@
 #pragma once
-// The stores' ball pictures, drawn when the scene loads: a lit sphere in
-// each material's colour, registered under the matching picture name so
-// images and tiles can show it. There are no picture files to ship.
+// The stores' ball pictures: a lit sphere in each material's colour,
+// registered under the matching picture name so images and tiles can show
+// it, and drawn the first time one does (not on the way to the first frame,
+// never headless). There are no picture files to ship.
 #include <string>
 #include <vector>
 

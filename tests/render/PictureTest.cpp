@@ -1,5 +1,6 @@
 // The pictures drawn in code: the star has five points, one straight up, so
-// it reads as a star (a rating, a crown) and not an upside-down flower.
+// it reads as a star (a rating, a crown) and not an upside-down flower; and
+// pictures drawn on demand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,6 +32,30 @@ TEST(Pictures, TheStarHasFivePointsOneStraightUp) {
   };
   for (const Case& k : cases)
     EXPECT_EQ(alpha(k.degrees, k.along) > 128, k.covered) << k.degrees << " degrees, " << k.along << " of the radius";
+}
+
+// A picture with a drawer is drawn when first asked for, once; registering
+// again under its name replaces it, drawn or not.
+TEST(Pictures, ADrawnOnDemandPictureIsDrawnOnceWhenFirstAskedFor) {
+  int draws = 0;
+  auto drawer = [&draws](int size) {
+    return [&draws, size] {
+      ++draws;
+      return std::make_shared<engine::Texture>("Tests/OnDemand", size, size);
+    };
+  };
+  engine::Texture::RegisterDrawer("Tests/OnDemand", drawer(8));
+  EXPECT_EQ(draws, 0);
+  auto first = engine::Texture::Find("Tests/OnDemand");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->width(), 8);
+  EXPECT_EQ(engine::Texture::Find("Tests/OnDemand"), first);
+  EXPECT_EQ(draws, 1);
+  engine::Texture::RegisterDrawer("Tests/OnDemand", drawer(16));
+  EXPECT_EQ(engine::Texture::Find("Tests/OnDemand")->width(), 16);
+  engine::Texture::Register(std::make_shared<engine::Texture>("Tests/OnDemand", 4, 4));
+  EXPECT_EQ(engine::Texture::Find("Tests/OnDemand")->width(), 4);
+  EXPECT_EQ(draws, 2);
 }
 
 }  // namespace
