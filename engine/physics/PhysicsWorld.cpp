@@ -78,10 +78,8 @@ void PhysicsWorld::FixedStep(World& world, double dt) {
     s->joints().ConnectWaiting();
     s->SyncTransforms(true, world.time().fixedStepsLeft, dt);
     s->joints().BeforeStep();
-    s->NoteVelocities();
     // Exactly one internal step of dt; no interpolation of motion states.
     s->world().stepSimulation(static_cast<btScalar>(dt), 0);
-    s->NoteStepped();
     s->AfterStep();
   }
   ++steps_;

@@ -130,7 +130,7 @@ class PhysicsWorld final : public Service {
     bool valid = false, hit = false, clearedCollider = false;
     RaycastHit result;
   };
-  mutable RayMemo rays_[4];
+  mutable RayMemo rays_[8];
   mutable int nextRay_ = 0;
 };
 

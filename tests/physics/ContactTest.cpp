@@ -99,6 +99,37 @@ TEST_F(ContactReports, ReportNamesTheColliderOfACompoundThatWasHit) {
   EXPECT_EQ(second.back().otherCollider, &right);
 }
 
+TEST_F(ContactReports, ContactsBegunInOneStepComeInTheOrderOfTheirColliders) {
+  // Three spheres of one body land flat in the same step. A collider that
+  // joins again goes last among its body's parts, so Bullet meets them in
+  // another order than the order they were made in (their ids).
+  SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  SceneObject& bar = tw->CreateObject("Bar");
+  bar.transform().SetPosition({0, 1, 0});
+  std::vector<SphereCollider*> parts;
+  for (float x : {-0.6f, 0.f, 0.6f}) {
+    auto& s = bar.AddComponent<SphereCollider>();
+    s.SetRadius(0.2f);
+    s.SetCenter({x, 0, 0});
+    parts.push_back(&s);
+  }
+  bar.AddComponent<Rigidbody>();
+  for (int i : {0, 1}) {
+    parts[i]->SetEnabled(false);
+    parts[i]->SetEnabled(true);
+  }
+  Record(floor);
+  Record(bar);
+  Steps(60);
+  std::vector<const Collider*> floorSaw, barSaw;
+  for (const Report& r : Of("contact")) {
+    EXPECT_EQ(r.step, reports.front().step);
+    (r.self == "Floor" ? floorSaw : barSaw).push_back(r.otherCollider);
+  }
+  EXPECT_EQ(floorSaw, std::vector<const Collider*>(parts.begin(), parts.end()));
+  EXPECT_EQ(barSaw, std::vector<const Collider*>(3, floor.GetComponent<Collider>()));
+}
+
 TEST_F(ContactReports, StaticAndKinematicCollidersDoNotReportToEachOther) {
   SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
   SceneObject& paddle = Box("Paddle", {0, 0.2f, 0}, {1, 1, 1});

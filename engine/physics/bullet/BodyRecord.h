@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Transform.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/bullet/BulletConvert.h"
 
@@ -14,7 +15,6 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class SceneObject;
-class Transform;
 }  // namespace engine
 
 namespace engine::physics_detail {
@@ -33,7 +33,16 @@ class TransformStamp {
  public:
   enum class Change { None, Ancestors, Own };
   void Record(const Transform& t);
-  Change Compare(const Transform& t) const;
+  // Asked of every body before every step: inline.
+  Change Compare(const Transform& t) const {
+    const size_t n = chain_.size();
+    const auto* c = chain_.data();
+    if (n == 0 || c[0].first != &t || c[0].second != t.version()) return Change::Own;
+    size_t i = 1;
+    for (const Transform* p = t.parent(); p; p = p->parent(), ++i)
+      if (i >= n || c[i].first != p || c[i].second != p->version()) return Change::Ancestors;
+    return i == n ? Change::None : Change::Ancestors;
+  }
   int depth() const { return static_cast<int>(chain_.size()); }
 
  private:

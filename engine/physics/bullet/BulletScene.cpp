@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/BulletScene.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
@@ -44,6 +45,8 @@ struct PairFilter final : btOverlapFilterCallback {
   }
   const BulletScene* scene = nullptr;
 };
+
+int LayerOf(const BodyRecord& r) { return r.object->layer() & 31; }
 
 float DragToDamping(float drag) { return drag <= 0 ? 0.f : 1.f - std::exp(-drag); }
 
@@ -371,12 +374,10 @@ void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
       if (arrived) r.hasMovePosition = false;
       r.hasMoveRotation = false;
     }
+    // Nothing later in this pass or before the step touches this body's
+    // velocity: note it now, in the same walk.
+    if (applyMoves) r.preVelocity = r.body && r.dynamic ? ToVec(r.body->getLinearVelocity()) : vec3(0.f);
   }
-}
-
-void BulletScene::NoteVelocities() {
-  for (auto& r : records_)
-    r->preVelocity = r->body && r->dynamic ? ToVec(r->body->getLinearVelocity()) : vec3(0.f);
 }
 
 void BulletScene::RefreshWriteOrder() {
@@ -392,6 +393,11 @@ void BulletScene::AfterStep() {
   if (writeOrderDirty_) RefreshWriteOrder();
   for (BodyRecord* r : writeOrder_) {
     btRigidBody& body = *r->body;
+    // Moving bodies were stepped, and the poses handed over since the last
+    // step had their bounds brought up to date by it. (Records with no
+    // body hold only triggers, which queries never see.)
+    if (r->dynamic || r->kinematic || r->posedSinceStep) ++queryEpoch_[LayerOf(*r)];
+    r->posedSinceStep = false;
     // Kinematic bodies travelled at the speed Bullet worked out for the step.
     if (r->kinematic) r->preVelocity = ToVec(body.getLinearVelocity());
     const bool moved = r->dynamic ? body.isActive() : r->writeBack;
@@ -409,27 +415,14 @@ void BulletScene::AfterStep() {
 
 namespace engine::physics_detail {
 
-namespace {
-int LayerOf(const BodyRecord& r) { return r.object->layer() & 31; }
-}  // namespace
-
 void BulletScene::Touched(BodyRecord& r) {
   ++queryEpoch_[LayerOf(r)];
   r.posedSinceStep = true;
 }
 
-void BulletScene::NoteStepped() {
-  for (auto& rp : records_) {
-    BodyRecord& r = *rp;
-    if (r.dynamic || r.kinematic || r.posedSinceStep) ++queryEpoch_[LayerOf(r)];
-    r.posedSinceStep = false;
-  }
-}
-
 uint64_t BulletScene::QueryEpoch(uint32_t mask) const {
   uint64_t sum = 0;
-  for (int layer = 0; layer < 32; ++layer)
-    if (mask >> layer & 1u) sum += queryEpoch_[layer];
+  for (; mask; mask &= mask - 1) sum += queryEpoch_[std::countr_zero(mask)];
   return sum;
 }
 

@@ -35,11 +35,12 @@ class BulletScene {
   BodyRecord* RecordOf(const SceneObject& o) const;
 
   // The step, around Bullet's own.
-  // With applyMoves, pending physics moves are taken too: a kinematic
-  // body's in the share of the `stepsLeft` steps of this frame, for a step
-  // of `dt`.
+  // With applyMoves (right before a step), pending physics moves are taken
+  // too: a kinematic body's in the share of the `stepsLeft` steps of this
+  // frame, for a step of `dt`; and velocities are noted (the "before" of
+  // contact reports).
   void SyncTransforms(bool applyMoves, int stepsLeft = 1, double dt = 0);
-  void NoteVelocities();
+  // Poses of moving bodies to their transforms; see also QueryEpoch.
   void AfterStep();
 
   // Pairs that never touch: by layer, and pairs of bodies set aside.
@@ -49,11 +50,10 @@ class BulletScene {
 
   // A number that changes whenever a query on the mask's layers could
   // answer differently: a body or collider there was built, removed, moved
-  // by a transform or a physics move, or stepped (moving bodies).
+  // by a transform or a physics move, or stepped (AfterStep counts the
+  // moving bodies, and the poses handed over since the last step: their
+  // bounds are brought up to date only by the step).
   uint64_t QueryEpoch(uint32_t mask) const;
-  // After Bullet's step: the moving bodies, and the poses handed over since
-  // the last step (their bounds are brought up to date only by the step).
-  void NoteStepped();
 
   Collider* ColliderOf(const CollisionProxy& p, int childIndex) const;
   Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }

@@ -69,13 +69,25 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
       touches_.push_back(t);
     }
   }
-  // Stable: points keep the order of manifolds and points within a pair.
-  std::stable_sort(touches_.begin(), touches_.end(),
-                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
-
   current_.clear();
   events_.clear();
   points_.clear();
+  if (touches_.empty() && previous_.empty()) return;
+  // Stable: points keep the order of manifolds and points within a pair.
+  // A step has a few touches, mostly in order already: insertion is the
+  // cheapest stable sort for that (std::stable_sort takes a buffer each time).
+  const auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
+  if (touches_.size() <= 64) {
+    for (size_t i = 1; i < touches_.size(); ++i) {
+      if (!byKey(touches_[i], touches_[i - 1])) continue;
+      const Touch t = touches_[i];
+      size_t j = i;
+      for (; j > 0 && byKey(t, touches_[j - 1]); --j) touches_[j] = touches_[j - 1];
+      touches_[j] = t;
+    }
+  } else {
+    std::stable_sort(touches_.begin(), touches_.end(), byKey);
+  }
   size_t prev = 0;
   auto endPrevious = [&](uint64_t upTo) {
     for (; prev < previous_.size() && previous_[prev].key < upTo; ++prev) {
@@ -128,6 +140,7 @@ void ContactTracker::Forget(Collider& leaving, const BulletScene& scene) {
 }
 
 void ContactTracker::Dispatch() {
+  if (owedExits_.empty() && events_.empty()) return;
   // Reports may disable colliders (owing new exits) or change bodies: work
   // on copies so those land in the next dispatch.
   sending_.clear();
