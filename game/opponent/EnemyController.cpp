@@ -154,13 +154,26 @@ void EnemyController::MoveNearBall() {
   rb->SetAngularVelocity(vec3(0.f));
   rb->Sleep();
   // Where the ball lay, standing on the floor and clear of the walls.
-  const vec3 spot = physics ? CharacterWalk::StandingSpot(
-                                  *physics, groundLayer, p, capsuleCollider->radius(), handOffset_, ballRadius_,
-                                  transform().position(), true,
-                                  ThrowSolver::SweepsOf(LevelManager::Instance()
-                                                            ? LevelManager::Instance()->currLoadedLevel.get()
-                                                            : nullptr))
-                            : p;
+  const std::vector<CourtBox> sweeps = ThrowSolver::SweepsOf(levels_->currLoadedLevel.get());
+  const auto standAt = [&](const vec3& at) {
+    return physics ? CharacterWalk::StandingSpot(*physics, groundLayer, at, capsuleCollider->radius(), handOffset_,
+                                                 ballRadius_, transform().position(), true, sweeps)
+                   : at;
+  };
+  vec3 spot = standAt(p);
+  // Under the hoop no arc comes down into it: a step or two aside (toward
+  // home first) where one does, instead of a lob home and a lost turn.
+  if (judgeThrow && !HasGoalArc(spot + handOffset_)) {
+    const float home = gameManager->enemyBallPos.x >= p.x ? 1.f : -1.f;
+    for (int k = 1; k <= 2 * kStepsAside; ++k) {
+      const float aside = home * (k % 2 ? 1.f : -1.f) * kStepAside * static_cast<float>((k + 1) / 2);
+      const vec3 there = standAt(p + vec3(aside, 0, 0));
+      if (HasGoalArc(there + handOffset_)) {
+        spot = there;
+        break;
+      }
+    }
+  }
   const CharacterWalk::Body body{rb,           capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2,
                                  handOffset_, ballRadius_};
   CharacterWalk::Rules rules;
@@ -247,6 +260,14 @@ bool EnemyController::JudgedThrowAtPlayer(const vec3& from, const vec3& player, 
   if (!solver.DirectThrow(from, target, velocity)) return false;
   impulse = WithHandError(solver, from, velocity);
   return true;
+}
+
+bool EnemyController::HasGoalArc(const vec3& hand) const {
+  if (!levels_->goal || !levels_->currLoadedLevel) return true;
+  const ThrowSolver solver(Model(), ThrowSolver::BoxesOf(*levels_->currLoadedLevel));
+  CourtBox volume;
+  const bool hasVolume = ThrowSolver::VolumeOf(*levels_->goal.get(), volume);
+  return !solver.GoalThrows(hand, levels_->goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr).empty();
 }
 
 bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse, bool& lob) {

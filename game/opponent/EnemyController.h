@@ -90,6 +90,10 @@ class EnemyController : public engine::Component {
   float missCorrection = 1;
 
   static constexpr int kIdentities = 5;
+  // Where no goal arc leaves from the ball's spot, the walk tries this many
+  // steps of this length either way for one that does.
+  static constexpr int kStepsAside = 6;
+  static constexpr float kStepAside = 0.5f;
   static constexpr size_t kGentleArcs = 4;  // of the goal throws that reach, the slowest this many are thrown
   // The speed of the player's ball at the last hit that stunned, for logs.
   float lastHitSpeed() const { return lastHitSpeed_; }
@@ -123,6 +127,8 @@ class EnemyController : public engine::Component {
   // A flat throw from `from` at the player's body; false when none reaches.
   bool JudgedThrowAtPlayer(const engine::vec3& from, const engine::vec3& player, engine::vec3& impulse);
   ThrowModel Model() const;
+  // Whether a goal throw from the hand at `hand` can come down into the goal.
+  bool HasGoalArc(const engine::vec3& hand) const;
   // The player's body in the plane of play; false when it has no capsule.
   bool PlayerBody(CourtBox& box) const;
   // 0 on the first court, 1 from hardestLevel on.

@@ -355,8 +355,8 @@ TEST(OpponentAim, AJudgedThrowAtThePlayerReachesItsBodyFastEnoughToKnockItDown) 
   EXPECT_TRUE(atPlayer) << "no throw at the player in 16 draws";
 }
 
-// Whether `v` is one of the gentle goal arcs from `from` as judged without error.
-bool ExactArc(Court& c, const vec3& from, const vec3& v) {
+// The goal arcs from `from`, as the opponent judges them without error.
+std::vector<vec3> GoalArcs(Court& c, const vec3& from) {
   LevelManager& lm = *LevelManager::Instance();
   ThrowModel model;
   model.gravity = c.physics->gravity();
@@ -365,9 +365,12 @@ bool ExactArc(Court& c, const vec3& from, const vec3& v) {
   const ThrowSolver solver(model, ThrowSolver::BoxesOf(*lm.currLoadedLevel));
   CourtBox volume;
   const bool hasVolume = ThrowSolver::VolumeOf(*lm.goal, volume);
-  const auto arcs = ThrowSolver::Gentlest(
-      solver.GoalThrows(from, lm.goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr),
-      EnemyController::kGentleArcs);
+  return solver.GoalThrows(from, lm.goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr);
+}
+
+// Whether `v` is one of the gentle goal arcs from `from` as judged without error.
+bool ExactArc(Court& c, const vec3& from, const vec3& v) {
+  const auto arcs = ThrowSolver::Gentlest(GoalArcs(c, from), EnemyController::kGentleArcs);
   EXPECT_FALSE(arcs.empty());
   return std::any_of(arcs.begin(), arcs.end(), [&](const vec3& a) { return glm::distance(a, v) < 1e-3f; });
 }
@@ -408,6 +411,27 @@ TEST(OpponentAim, MissesInARowNarrowTheHandErrorUntilAGoalOrTheTryEnds) {
   c.gm->enemyScore = 0;
   c.Play();
   EXPECT_FALSE(nextThrowIsExact("on the next try"));
+}
+
+// From under the hoop no throw comes down into it: the opponent fetching a
+// ball that lies there walks a step or two aside to where one does, rather
+// than lob it home and lose a turn.
+TEST(OpponentWalk, UnderTheHoopStepsAsideToWhereAGoalArcLeaves) {
+  Court c;
+  c.ec->judgeThrow = true;
+  c.ec->hitPlayer = false;
+  const vec3 under(0.3f, 0.35f, 0);
+  c.ball->transform().SetPosition(under);
+  c.StepSeconds(0.5);
+  c.Play();
+  c.Step();
+  ASSERT_TRUE(c.Holding());
+  const float handHeight = c.hold->transform().position().y - c.enemy->transform().position().y;
+  ASSERT_TRUE(GoalArcs(c, vec3(under.x, handHeight, 0)).empty()) << "the ball should lie under the hoop";
+  c.StepSeconds(1.05);
+  const vec3 hand = c.hold->transform().position();
+  EXPECT_FALSE(GoalArcs(c, hand).empty()) << "no goal arc from the hand at x = " << hand.x;
+  EXPECT_LE(std::abs(hand.x - under.x), EnemyController::kStepsAside * EnemyController::kStepAside + 0.01f);
 }
 
 TEST(OpponentCycle, ThrowWaitDropsTheBallWhenAnotherSequenceMadeItReady) {
