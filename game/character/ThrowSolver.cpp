@@ -166,6 +166,9 @@ bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const Court
   for (int i = 0; i < steps; ++i) {
     v = (v + model_.gravity * dt) * damping;
     p += v * dt;
+    // Far along one axis is far (as in Near): only then the gap's length.
+    const vec2 out = glm::abs(vec2(p.x, p.y) - box.center) - box.half;
+    if (out.x >= room || out.y >= room) continue;
     if (Gap(box, p) < room) {
       velocityThere = v;
       return true;
