@@ -73,13 +73,18 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(World& world, double dt) {
   BulletScene* const stepped[] = {scene_.get(), world.drawn() ? apart_.get() : nullptr};
+  // The bodies apart keep real time: fixed steps come 50 times a real
+  // second at any time scale, so in slow motion each is a longer step here.
+  const double scale = world.time().timeScale;
+  const double apartDt = scale > 0 ? dt / scale : dt;
   for (BulletScene* s : stepped) {
     if (!s) continue;
+    const double step = s == scene_.get() ? dt : apartDt;
     s->joints().ConnectWaiting();
-    s->SyncTransforms(true, world.time().fixedStepsLeft, dt);
+    s->SyncTransforms(true, world.time().fixedStepsLeft, step);
     s->joints().BeforeStep();
-    // Exactly one internal step of dt; no interpolation of motion states.
-    s->world().stepSimulation(static_cast<btScalar>(dt), 0);
+    // Exactly one internal step; no interpolation of motion states.
+    s->world().stepSimulation(static_cast<btScalar>(step), 0);
     s->AfterStep();
   }
   ++steps_;

@@ -92,7 +92,8 @@ class PhysicsWorld final : public Service {
   // every island it solves. Set it before bodies on the layer join; an
   // object keeps its layer while it is in the world. They are what only the
   // picture shows: in a world nobody draws they are kept but never stepped,
-  // and go where their transforms take them.
+  // and go where their transforms take them. They are stepped in real time,
+  // so slow motion slows the match but not them.
   void SetLayerApart(int layer);
   int layerApart() const { return apartLayer_; }
 

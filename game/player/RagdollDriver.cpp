@@ -115,7 +115,8 @@ void RagdollDriver::Update() {
     const Mode m = ModeOf(animator_->CurrentStateHash());
     if (m != mode_) Enter(m);
   }
-  const float dt = static_cast<float>(world().time().deltaTime);
+  // Real time, as the jointed body's physics (see PhysicsWorld::SetLayerApart).
+  const float dt = static_cast<float>(world().time().unscaledDeltaTime);
   if (mode_ == Mode::Down) drop_ = std::min(fallDrop, drop_ + dt * fallDrop / std::max(fallSeconds, 1e-3f));
   else drop_ = std::max(0.f, drop_ - dt * fallDrop / std::max(getUpSeconds, 1e-3f));
   // Written every frame, so the anchor is placed, not carried: carried by

@@ -114,6 +114,23 @@ TEST(CharacterRig, StandsOnTheStrongSpringsWithTheArmsOfItsState) {
   }
 }
 
+TEST(CharacterRig, AtATouchTheHandsTakeTheBallWhileTheMatchRunsSlow) {
+  // The touch slows the match twentyfold while the finger aims; the body
+  // keeps real time, so the hands reach the ball while the finger is down.
+  GameScene g(/*drawn=*/true);
+  Rig rig(g.player->gameObject());
+  g.StepRealSeconds(1);
+  const float standing = rig.Height("Head");
+  g.Down(g.BallPos());
+  g.StepRealSeconds(0.75);
+  ASSERT_LT(g.world().time().timeScale, 0.1);
+  const vec3 hold = rig.root.FindInHierarchy("BallHoldPos")->transform().position();
+  for (char side : {'L', 'R'}) EXPECT_LT(glm::length(rig.Hand(side) - hold), 0.5f) << side;
+  EXPECT_NEAR(rig.Height("Head"), standing, 0.05f);
+  g.Up(g.BallPos() + vec3(-1, -1, 0));
+  g.Step(3);
+}
+
 TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
   struct Case {
     float speed;
@@ -219,4 +236,3 @@ TEST(CharacterRig, WhatShowsOfTheStandingBodyIsInsideItsCapsule) {
 }
 
 }  // namespace
-
