@@ -204,10 +204,10 @@ std::vector<vec3> ThrowSolver::WayOut(const vec3& from, const vec3& toward) cons
   return {};
 }
 
-std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY, float minGain) const {
-  std::vector<Rise> out;
+template <class F>
+void ThrowSolver::EachRise(const vec3& from, float goalY, float minGain, F&& each) const {
   const float g = -model_.gravity.y;
-  if (g <= 0) return out;
+  if (g <= 0) return;
   for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
     const float apex = std::max(goalY, from.y) + gain;
     const float vy = std::sqrt(2 * g * (apex - from.y));
@@ -218,34 +218,57 @@ std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY,
     if (!Fly(from, vec3(1, vy, 0), goalY, at, vThere, false, nullptr, &seen)) continue;
     const float perUnit = at.x - from.x;
     if (perUnit <= 1e-4f) continue;
-    out.push_back({vy, perUnit, seen.lo.y, seen.hi.y});
+    if (!each(Rise{vy, perUnit, seen.lo.y, seen.hi.y})) return;
   }
+}
+
+std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY, float minGain) const {
+  std::vector<Rise> out;
+  EachRise(from, goalY, minGain, [&](const Rise& rise) {
+    out.push_back(rise);
+    return true;
+  });
   return out;
+}
+
+bool ThrowSolver::HasGoalThrow(const vec3& from, const vec3& goal, float steepness, const CourtBox* volume) const {
+  bool found = false;
+  vec3 launch;
+  EachRise(from, goal.y, 0.5f, [&](const Rise& rise) {
+    found = ArcFor(from, goal, steepness, rise, volume, launch);
+    return !found;
+  });
+  return found;
 }
 
 std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float steepness,
                                     const std::vector<Rise>& rises, const CourtBox* volume) const {
   std::vector<vec3> out;
-  for (const Rise& rise : rises) {
-    const vec3 launch((goal.x - from.x) / rise.perUnit, rise.vy, 0);
-    if (glm::length(launch) > model_.maxSpeed()) continue;
-    // Any launch of this rise rises and falls alike (drag slows both axes
-    // alike); across, it goes from the hand to about the goal.
-    const float reach = std::fabs(launch.x) * static_cast<float>(model_.step) + 0.05f;
-    const Span span{vec2(std::min(from.x, goal.x) - reach, rise.yLo), vec2(std::max(from.x, goal.x) + reach, rise.yHi)};
-    vec3 at, vThere;
-    if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr)) continue;
-    if (-vThere.y < steepness * std::fabs(vThere.x)) continue;
-    // The goal counts a ball that comes into its volume falling; the trigger
-    // reports a touch a little before the centres meet, hence the room.
-    if (volume) {
-      vec3 vIn;
-      if (!FirstTouch(from, launch, *volume, model_.ballRadius + 2 * model_.clearance, vIn)) continue;
-      if (vIn.y >= 0 || -vIn.y < steepness * std::fabs(vIn.x)) continue;
-    }
-    out.push_back(launch);
-  }
+  vec3 launch;
+  for (const Rise& rise : rises)
+    if (ArcFor(from, goal, steepness, rise, volume, launch)) out.push_back(launch);
   return out;
+}
+
+bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, const Rise& rise,
+                         const CourtBox* volume, vec3& launch) const {
+  launch = vec3((goal.x - from.x) / rise.perUnit, rise.vy, 0);
+  if (glm::length(launch) > model_.maxSpeed()) return false;
+  // Any launch of this rise rises and falls alike (drag slows both axes
+  // alike); across, it goes from the hand to about the goal.
+  const float reach = std::fabs(launch.x) * static_cast<float>(model_.step) + 0.05f;
+  const Span span{vec2(std::min(from.x, goal.x) - reach, rise.yLo), vec2(std::max(from.x, goal.x) + reach, rise.yHi)};
+  vec3 at, vThere;
+  if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr)) return false;
+  if (-vThere.y < steepness * std::fabs(vThere.x)) return false;
+  // The goal counts a ball that comes into its volume falling; the trigger
+  // reports a touch a little before the centres meet, hence the room.
+  if (volume) {
+    vec3 vIn;
+    if (!FirstTouch(from, launch, *volume, model_.ballRadius + 2 * model_.clearance, vIn)) return false;
+    if (vIn.y >= 0 || -vIn.y < steepness * std::fabs(vIn.x)) return false;
+  }
+  return true;
 }
 
 bool ThrowSolver::DirectThrow(const vec3& from, const vec3& target, vec3& velocity) const {

@@ -48,6 +48,9 @@ class ThrowSolver {
   // volume (from under the hoop, or an apex inside it) does not count.
   std::vector<engine::vec3> GoalThrows(const engine::vec3& from, const engine::vec3& goal, float steepness = 1.3f,
                                        const CourtBox* volume = nullptr) const;
+  // Whether GoalThrows has any: it stops at the lowest arc there is.
+  bool HasGoalThrow(const engine::vec3& from, const engine::vec3& goal, float steepness = 1.3f,
+                    const CourtBox* volume = nullptr) const;
   // Throws that bring the ball down through the height of `toward` clear of
   // the boxes, at `toward` itself if any does, else at the farthest point on
   // the way there that one reaches: the way out from under a ledge or from
@@ -95,9 +98,16 @@ class ThrowSolver {
   struct Span {
     engine::vec2 lo{0.f}, hi{0.f};
   };
+  // Calls each(rise) for the apex heights tried, lowest first, while it returns true.
+  template <class F>
+  void EachRise(const engine::vec3& from, float goalY, float minGain, F&& each) const;
   std::vector<Rise> Rises(const engine::vec3& from, float goalY, float minGain) const;
   std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness,
                                  const std::vector<Rise>& rises, const CourtBox* volume) const;
+  // The launch of one rise toward `goal`; false when it is out of reach,
+  // not clear of the boxes, too flat, or (with a volume) rises into it.
+  bool ArcFor(const engine::vec3& from, const engine::vec3& goal, float steepness, const Rise& rise,
+              const CourtBox* volume, engine::vec3& launch) const;
   // The velocity where the flight first comes within `room` of `box`;
   // false when it does not within maxFlight.
   bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,

@@ -267,7 +267,7 @@ bool EnemyController::HasGoalArc(const vec3& hand) const {
   const ThrowSolver solver(Model(), ThrowSolver::BoxesOf(*levels_->currLoadedLevel));
   CourtBox volume;
   const bool hasVolume = ThrowSolver::VolumeOf(*levels_->goal.get(), volume);
-  return !solver.GoalThrows(hand, levels_->goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr).empty();
+  return solver.HasGoalThrow(hand, levels_->goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr);
 }
 
 bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse, bool& lob) {

@@ -201,6 +201,7 @@ TEST(ThrowSolver, OnlyArcsThatFallIntoTheVolumeCount) {
   for (const Case& k : cases) {
     const auto arcs = solver.GoalThrows(k.hand, goal, 1.3f, &volume);
     EXPECT_EQ(!arcs.empty(), k.scores) << k.what;
+    EXPECT_EQ(solver.HasGoalThrow(k.hand, goal, 1.3f, &volume), k.scores) << k.what;
     for (const vec3& v : arcs)
       Step(model, k.hand, v, [&](const vec3& p, const vec3& u) {
         if (Gap(volume, p) >= model.ballRadius + 0.1f) return true;
@@ -324,6 +325,7 @@ TEST(ThrowSolver, ArcsAndWaysOutAreThoseOfAskingEveryBoxAtEveryStep) {
         const vec3 hand = c.hand + vec3(dx, 0, 0);
         const std::vector<vec3> arcs = solver.GoalThrows(hand, goal);
         EXPECT_TRUE(SameBits(arcs, ArcsStepByStep(solver, hand, goal, 1.3f, 0.5f))) << c.what << " at " << dx;
+        EXPECT_EQ(solver.HasGoalThrow(hand, goal), !arcs.empty()) << c.what << " at " << dx;
         throws += !arcs.empty();
       }
   }
