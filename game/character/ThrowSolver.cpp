@@ -258,17 +258,17 @@ bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, co
   // alike); across, it goes from the hand to about the goal.
   const float reach = std::fabs(launch.x) * static_cast<float>(model_.step) + 0.05f;
   const Span span{vec2(std::min(from.x, goal.x) - reach, rise.yLo), vec2(std::max(from.x, goal.x) + reach, rise.yHi)};
-  vec3 at, vThere;
-  if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr)) return false;
-  if (-vThere.y < steepness * std::fabs(vThere.x)) return false;
   // The goal counts a ball that comes into its volume falling; the trigger
-  // reports a touch a little before the centres meet, hence the room.
+  // reports a touch a little before the centres meet, hence the room. Asked
+  // first: one box, and under the hoop most arcs fail it.
   if (volume) {
     vec3 vIn;
     if (!FirstTouch(from, launch, *volume, model_.ballRadius + 2 * model_.clearance, vIn)) return false;
     if (vIn.y >= 0 || -vIn.y < steepness * std::fabs(vIn.x)) return false;
   }
-  return true;
+  vec3 at, vThere;
+  if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr)) return false;
+  return !(-vThere.y < steepness * std::fabs(vThere.x));
 }
 
 bool ThrowSolver::DirectThrow(const vec3& from, const vec3& target, vec3& velocity) const {
