@@ -1,5 +1,8 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -65,6 +68,65 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
   uint32_t mask;
   int count = 0;
 };
+
+// Whether the segment from a to b may cross the box grown by `slack`
+// (exact in doubles; the slack covers Bullet's float rounding).
+bool MayCross(const btVector3& lo, const btVector3& hi, const btVector3& a, const btVector3& b, double slack) {
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 3; ++i) {
+    const double from = a[i], d = double(b[i]) - from;
+    const double low = lo[i] - slack, high = hi[i] + slack;
+    if (d == 0) {
+      if (from < low || from > high) return false;
+      continue;
+    }
+    double u = (low - from) / d, v = (high - from) / d;
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+const btDbvtAabbMm& LeafBox(const btRigidBody& body) {
+  return static_cast<const btDbvtProxy*>(body.getBroadphaseHandle())->leaf->volume;
+}
+
+// Bullet's rayTest visits every object whose broadphase box the ray
+// crosses and casts against the visible ones, closest first wins. Most of
+// the game's rays have no visible object in reach, or one: those are
+// answered without the walk over the broadphase tree, with the same
+// answer. `only` is the one body that may be in reach; the count stops at 2.
+int InReach(const BulletScene& scene, const btVector3& from, const btVector3& to, double slack, uint32_t mask,
+            const btRigidBody*& only) {
+  int n = 0;
+  for (const auto& r : scene.records()) {
+    if (!r->body || !r->inWorld || !Visible(r->body.get(), mask)) continue;
+    const btDbvtAabbMm& box = LeafBox(*r->body);
+    if (!MayCross(box.Mins(), box.Maxs(), from, to, slack)) continue;
+    only = r->body.get();
+    if (++n == 2) break;
+  }
+  return n;
+}
+
+// A body whose broadphase box holds its shape with room to spare is met by
+// Bullet's walk whenever a ray comes near enough its shape to hit it (a
+// cast reports a hit within about a millimetre of the shape). Right after
+// a body moved, its box lags its pose until the next step.
+bool Settled(const btRigidBody& body) {
+  constexpr btScalar kRoom = 0.01f;
+  btVector3 lo, hi;
+  body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
+  const btDbvtAabbMm& box = LeafBox(body);
+  const btVector3 room(kRoom, kRoom, kRoom);
+  lo -= room;
+  hi += room;
+  const btVector3 &min = box.Mins(), &max = box.Maxs();
+  return min.x() <= lo.x() && min.y() <= lo.y() && min.z() <= lo.z() && max.x() >= hi.x() && max.y() >= hi.y() &&
+         max.z() >= hi.z();
+}
 
 }  // namespace
 
@@ -180,7 +242,21 @@ PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& dire
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * reach);
   ClosestRay cb(from, to, mask);
-  scene_->world().rayTest(from, to, cb);
+  // Far and long rays keep Bullet's walk: float rounding there outgrows
+  // any slack worth having.
+  const float extent = std::max({std::abs(origin.x), std::abs(origin.y), std::abs(origin.z)}) + reach;
+  const btRigidBody* only = nullptr;
+  const int near = directRays_ && extent < 1e4f ? InReach(*scene_, from, to, 1e-3 + 1e-5 * extent, mask, only) : 2;
+  if (near == 0) return CastResult::Miss;
+  if (near == 1 && extent < 1e3f && Settled(*only)) {
+    btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
+    fromT.setOrigin(from);
+    toT.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btRigidBody*>(only), only->getCollisionShape(),
+                                    only->getWorldTransform(), cb);
+  } else {
+    scene_->world().rayTest(from, to, cb);
+  }
   if (!cb.hasHit()) return CastResult::Miss;
   const CollisionProxy* p = BulletScene::ProxyOf(cb.m_collisionObject);
   hit.collider = p ? scene_->ColliderOf(*p, cb.child) : nullptr;

@@ -75,6 +75,10 @@ class PhysicsWorld final : public Service {
   bool Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
                LayerMask mask = LayerMask()) const;
   bool Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask = LayerMask()) const;
+  // A ray with at most one body in reach skips Bullet's walk over its
+  // broadphase tree (same answers). Off, every ray takes the walk: for
+  // checking that they agree.
+  void SetDirectRays(bool on) { directRays_ = on; }
   // Solid colliders on the mask's layers that overlap the capsule from p0 to
   // p1: each written once into results, at most capacity; returns the count.
   int OverlapCapsule(const vec3& p0, const vec3& p1, float radius, Collider** results, int capacity,
@@ -118,6 +122,7 @@ class PhysicsWorld final : public Service {
   std::unique_ptr<physics_detail::BulletScene> apart_;
   int apartLayer_ = -1;
   long steps_ = 0;
+  bool directRays_ = true;
 
   // The last few rays and their answers, each valid while the epoch it was
   // cast at holds.

@@ -1,6 +1,7 @@
 // Ray casts and capsule overlaps: closest hit, layer masks, no triggers,
 // a caller's fixed buffer.
 #include <functional>
+#include <string>
 
 #include "tests/physics/PhysicsTestScene.h"
 
@@ -110,6 +111,91 @@ TEST_F(Queries, ARepeatedRaySeesEveryChangeOnItsLayers) {
     ASSERT_EQ(found, c.after != nullptr);
     if (found) EXPECT_EQ(hit.collider->name(), c.after);
   }
+}
+
+// Rays that skip Bullet's broadphase walk answer what the walk answers,
+// bit for bit: two identical courts, one casting every ray the long way,
+// through falling, bouncing and resting balls, a pushed kinematic box and
+// bodies put down by hand (whose broadphase boxes lag until the next step).
+TEST(DirectRays, AnswerWhatBulletsWalkAnswers) {
+  struct Court {
+    explicit Court(bool direct) : tw(1.0 / 60.0) {
+      physics = &tw->AddService(std::make_unique<PhysicsWorld>());
+      physics->SetDirectRays(direct);
+      Box("Floor", {0, -0.5f, 0}, {20, 1, 4});
+      Box("Left", {-6, 2, 0}, {0.5f, 4, 4});
+      Box("Right", {6, 2, 0}, {0.5f, 4, 4});
+      Box("Shelf", {2, 2, 0}, {2, 0.2f, 4});
+      SceneObject& crate = tw->CreateObject("Crate");
+      crate.transform().SetPosition({-3, 3, 0});
+      crate.AddComponent<BoxCollider>();
+      crate.AddComponent<BoxCollider>().SetCenter({0, 1.2f, 0});
+      crate.AddComponent<Rigidbody>();
+      pusher = &Box("Pusher", {-4, 0.5f, 0}, {1, 1, 1});
+      pusher->AddComponent<Rigidbody>().SetKinematic(true);
+      for (int i = 0; i < 4; ++i) {
+        SceneObject& b = tw->CreateObject("Ball" + std::to_string(i));
+        b.transform().SetPosition({-1.5f + i, 2.f + 1.5f * i, 0});
+        auto& c = b.AddComponent<SphereCollider>();
+        c.SetRadius(0.25f);
+        c.SetMaterial({0.7f, 0.5f, PhysicsCombine::Maximum, PhysicsCombine::Average});
+        b.AddComponent<Rigidbody>().SetVelocity({0.7f * (i - 1.5f), 0, 0});
+        balls.push_back(&b);
+      }
+    }
+    SceneObject& Box(const std::string& name, vec3 at, vec3 size) {
+      SceneObject& o = tw->CreateObject(name);
+      o.transform().SetPosition(at);
+      o.AddComponent<BoxCollider>().SetSize(size);
+      return o;
+    }
+    testing_support::TestWorld tw;
+    PhysicsWorld* physics;
+    SceneObject* pusher;
+    std::vector<SceneObject*> balls;
+  };
+  Court direct(true), walked(false);
+  struct Ray {
+    vec3 origin, direction;
+    float length;
+  };
+  std::vector<Ray> rays;
+  for (float x = -5.5f; x <= 5.5f; x += 0.5f) rays.push_back({{x, 4, 0}, {0, -1, 0}, 5});  // probes
+  for (float y : {0.1f, 0.6f, 2.1f, 3.5f}) rays.push_back({{-5.6f, y, 0}, {1, 0, 0}, 11});  // across
+  rays.push_back({{0, 5, 0}, {0, 1, 0}, 3});                                              // into nothing
+  rays.push_back({{-5, 5, 0.3f}, {1, -1, 0.1f}, 9});                                      // slanting
+  rays.push_back({{2, 2.3f, 0}, {0, -1, 0}, 0.15f});                                      // short of the shelf
+  int hits = 0;
+  for (int frame = 0; frame < 240; ++frame) {
+    for (Court* c : {&direct, &walked}) {
+      if (frame % 40 == 20) {
+        // Put down by hand, not yet stepped.
+        c->balls[frame / 40 % 4]->transform().SetPosition({-2.f + frame / 40, 1.f, 0});
+        c->physics->SyncTransforms();
+      }
+      c->pusher->GetComponent<Rigidbody>()->MovePosition({-4 + 0.02f * frame, 0.5f, 0});
+    }
+    for (size_t i = 0; i < rays.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(frame) + ", ray " + std::to_string(i));
+      RaycastHit a, b;
+      const Ray& r = rays[i];
+      const bool hitA = direct.physics->Raycast(r.origin, r.direction, a, r.length);
+      const bool hitB = walked.physics->Raycast(r.origin, r.direction, b, r.length);
+      ASSERT_EQ(hitA, hitB);
+      if (!hitA) continue;
+      ++hits;
+      EXPECT_EQ(a.collider->name(), b.collider->name());
+      EXPECT_EQ(a.distance, b.distance);
+      EXPECT_EQ(a.point, b.point);
+      EXPECT_EQ(a.normal, b.normal);
+    }
+    direct.tw.Step(1);
+    walked.tw.Step(1);
+  }
+  EXPECT_GT(hits, 240 * 20);
+  // The courts themselves stayed alike.
+  for (size_t i = 0; i < direct.balls.size(); ++i)
+    EXPECT_EQ(direct.balls[i]->transform().position(), walked.balls[i]->transform().position());
 }
 
 TEST_F(Queries, RayNamesTheCompoundChildAndItsBody) {

@@ -57,6 +57,7 @@ class BulletScene {
 
   Collider* ColliderOf(const CollisionProxy& p, int childIndex) const;
   Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }
+  const std::vector<std::unique_ptr<BodyRecord>>& records() const { return records_; }
   static const CollisionProxy* ProxyOf(const btCollisionObject* o) {
     return static_cast<const CollisionProxy*>(o->getUserPointer());
   }
