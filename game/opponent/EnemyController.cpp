@@ -23,6 +23,7 @@
 #include "game/Wiring.h"
 #include "game/match/GameManager.h"
 #include "game/match/LevelManager.h"
+#include "game/player/PlayerController.h"
 #include "game/opponent/ArgumentOutOfRange.h"
 #include "game/character/BallSettle.h"
 #include "game/character/CharacterWalk.h"
@@ -315,8 +316,10 @@ vec3 EnemyController::AimImpulse(const vec3& target, const vec3& ballPos, float 
 std::pair<vec3, float> EnemyController::GetTargetPos() {
   const vec3 b = ball->transform().position();
   SceneObject* player = gameManager ? gameManager->player.get() : nullptr;
+  // A player already knocked down is not thrown at: a hit then does nothing.
+  const auto* pc = player && judgeThrow ? player->GetComponent<PlayerController>() : nullptr;
   if (hitPlayer && world().random().Range(0, 2) == 1 && player &&
-      glm::distance(player->transform().position(), b) < playerDistence)
+      glm::distance(player->transform().position(), b) < playerDistence && !(pc && pc->isOnHit))
     return {player->transform().position(), 2.f};
   return {levels_->GetTargetFromLevel(ball->transform()).position(), 1.f};
 }

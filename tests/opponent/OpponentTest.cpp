@@ -11,6 +11,7 @@
 #include "game/character/ThrowSolver.h"
 #include "game/props/LevelProps.h"
 #include "game/opponent/ArgumentOutOfRange.h"
+#include "game/player/PlayerController.h"
 #include "tests/opponent/CourtFixture.h"
 
 using namespace engine;
@@ -274,6 +275,26 @@ TEST(OpponentAim, TargetChoice) {
     EXPECT_EQ(atPlayer > 0, t.somePlayerThrows) << t.name;
     EXPECT_GT(atLevel, 0) << t.name;
   }
+}
+
+// A hit does nothing to a player who is down: the judging opponent throws
+// at it only on its feet.
+TEST(OpponentAim, APlayerKnockedDownIsNotThrownAt) {
+  Court c;
+  c.ec->judgeThrow = true;
+  const vec3 b(2, 1.5f, 0);
+  c.ball->transform().SetPosition(b);
+  c.player->transform().SetPosition(b + vec3(1, 0, 0));
+  auto& player = c.player->AddComponent<PlayerController>();
+  auto atPlayer = [&] {
+    int n = 0;
+    for (int i = 0; i < 64; ++i) n += c.ec->GetTargetPos().second == 2.f;
+    return n;
+  };
+  player.isOnHit = true;
+  EXPECT_EQ(atPlayer(), 0);
+  player.isOnHit = false;
+  EXPECT_GT(atPlayer(), 0);
 }
 
 TEST(OpponentAim, AimVectorIsClampedToMaxDrag) {
