@@ -58,15 +58,10 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
       Collider* c0 = scene.ColliderOf(*p0, pt.m_index0);
       Collider* c1 = scene.ColliderOf(*p1, pt.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
-      // Bullet's normal points from body 1 toward body 0.
-      const vec3 normal = CleanNormal(pt.m_normalWorldOnB);
-      const vec3 at = ToVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
       const bool firstIs0 = c0->id() < c1->id();
-      Touch t{KeyOf(c0->id(), c1->id()), trigger,
-              firstIs0 ? c0 : c1, firstIs0 ? c1 : c0,
-              firstIs0 ? p0->record : p1->record, firstIs0 ? p1->record : p0->record,
-              ContactPoint{at, firstIs0 ? normal : -normal, pt.getDistance()}, pt.getDistance() <= begin};
-      touches_.push_back(t);
+      touches_.push_back(Touch{KeyOf(c0->id(), c1->id()), trigger, firstIs0 ? c0 : c1, firstIs0 ? c1 : c0,
+                               firstIs0 ? p0->record : p1->record, firstIs0 ? p1->record : p0->record, &pt,
+                               !firstIs0, pt.getDistance() <= begin});
     }
   }
   current_.clear();
@@ -116,7 +111,7 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
               t.recordA ? t.recordA->preVelocity : vec3(0.f), t.recordB ? t.recordB->preVelocity : vec3(0.f)};
       if (!t.trigger) {
         e.firstPoint = static_cast<uint32_t>(points_.size());
-        for (size_t k = i; k < j; ++k) points_.push_back(touches_[k].point);
+        for (size_t k = i; k < j; ++k) points_.push_back(PointOf(touches_[k]));
         e.pointCount = static_cast<uint32_t>(j - i);
       }
       events_.push_back(std::move(e));
@@ -125,6 +120,14 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
   }
   endPrevious(UINT64_MAX);
   previous_.swap(current_);
+}
+
+ContactPoint ContactTracker::PointOf(const Touch& t) {
+  const btManifoldPoint& pt = *t.source;
+  // Bullet's normal points from body 1 toward body 0.
+  const vec3 normal = CleanNormal(pt.m_normalWorldOnB);
+  const vec3 at = ToVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
+  return ContactPoint{at, t.flip ? -normal : normal, pt.getDistance()};
 }
 
 void ContactTracker::Forget(Collider& leaving, const BulletScene& scene) {

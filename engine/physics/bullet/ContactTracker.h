@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 
 class btCollisionDispatcher;
+class btManifoldPoint;
 
 namespace engine::physics_detail {
 
@@ -52,9 +53,13 @@ class ContactTracker {
     Collider* b;
     const BodyRecord* recordA;
     const BodyRecord* recordB;
-    ContactPoint point;  // normal toward a
-    bool firm;           // close enough to begin a contact
+    // Made into a ContactPoint only for a contact that begins (most
+    // touches go on from the last step).
+    const btManifoldPoint* source;
+    bool flip;  // a is Bullet's body 1
+    bool firm;  // close enough to begin a contact
   };
+  static ContactPoint PointOf(const Touch& t);
 
   void Send(const Event& e, const std::vector<ContactPoint>& points);
 
