@@ -101,28 +101,21 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::EmitOne() {
   if (static_cast<int>(particles_.size()) >= maxParticles) return;
   Particle p;
-  const vec3 origin = transform().position();
-  const quat rot = transform().rotation();
-  // A random direction, then shaped.
-  vec3 dir;
+  // The draws come in the same order seen or unseen: they decide the
+  // lifetimes, and so when a system is done. Unseen, nothing reads where a
+  // particle is or how it moves (they are never moved either).
+  vec3 dir;  // a random direction, then shaped
   do {
     dir = {RandomIn({-1, 1}), RandomIn({-1, 1}), RandomIn({-1, 1})};
   } while (glm::dot(dir, dir) > 1 || glm::dot(dir, dir) < 1e-4f);
-  dir = glm::normalize(dir);
-  vec3 offset = dir * shapeRadius * RandomIn({0, 1});
-  if (shape == "Hemisphere") {
-    dir.y = std::abs(dir.y);
-    offset.y = std::abs(offset.y);
-  } else if (shape == "Cone") {
-    const float angle = shapeAngle * kDeg2Rad * std::sqrt(RandomIn({0, 1}));
-    const float around = RandomIn({0, 6.2831853f});
-    dir = {std::sin(angle) * std::cos(around), std::sin(angle) * std::sin(around), std::cos(angle)};
-    offset = vec3(dir.x, dir.y, 0) * shapeRadius;
-  } else if (shape == "Point") {
-    offset = vec3(0.f);
+  const float reach = RandomIn({0, 1});
+  const bool cone = shape == "Cone";
+  float coneDraw = 0, around = 0;
+  if (cone) {
+    coneDraw = RandomIn({0, 1});
+    around = RandomIn({0, 6.2831853f});
   }
-  p.position = origin + rot * offset;
-  p.velocity = rot * dir * RandomIn(startSpeed);
+  const float speed = RandomIn(startSpeed);
   p.lifetime = std::max(0.01f, RandomIn(startLifetime));
   p.size = RandomIn(startSize);
   p.rotation = RandomIn(startRotation);
@@ -130,6 +123,24 @@ void ParticleSystem::EmitOne() {
   p.tumblePhase = RandomIn({0, 6.2831853f});
   if (!startColors.empty())
     p.color = startColors[std::min<size_t>(size_t(RandomIn({0, 1}) * startColors.size()), startColors.size() - 1)];
+  if (world().drawn()) {
+    const vec3 origin = transform().position();
+    const quat rot = transform().rotation();
+    dir = glm::normalize(dir);
+    vec3 offset = dir * shapeRadius * reach;
+    if (shape == "Hemisphere") {
+      dir.y = std::abs(dir.y);
+      offset.y = std::abs(offset.y);
+    } else if (cone) {
+      const float angle = shapeAngle * kDeg2Rad * std::sqrt(coneDraw);
+      dir = {std::sin(angle) * std::cos(around), std::sin(angle) * std::sin(around), std::cos(angle)};
+      offset = vec3(dir.x, dir.y, 0) * shapeRadius;
+    } else if (shape == "Point") {
+      offset = vec3(0.f);
+    }
+    p.position = origin + rot * offset;
+    p.velocity = rot * dir * speed;
+  }
   particles_.push_back(p);
 }
 
