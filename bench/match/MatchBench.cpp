@@ -1,13 +1,18 @@
 // A seeded autoplay match, headless, in one process: how many simulated
 // seconds it runs per wall-clock second, and what one game frame costs
-// beside bare Bullet stepping the same bodies the same steps in the same
-// run (the bodies mirrored at the start of each level). The autoplayer
+// beside bare Bullet doing the same physics in the same run. Before each
+// frame the bare world is brought to the game's bodies as they are then
+// (what takes part, shapes, poses, velocities, sleep, gravity, kinematic
+// moves), untimed; then it steps as often as the game did, so both meet
+// the same throws, hits and walking characters, and the ratio is what the
+// engine adds around Bullet, not how busy the match is. The autoplayer
 // stands in for a player's finger: its throw solver is timed on its own and
 // taken out of the game frame. So is the frame thread's wait for the
 // outside services' stand-ins (a real ad network answers when it answers;
 // the stand-in holds the frame to answer at its seeded moment).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -23,7 +28,6 @@
 #include "game/autoplay/AutoPlayer.h"
 #include "game/autoplay/FreshDataDir.h"
 #include "game/autoplay/MatchLog.h"
-#include "game/match/LevelManager.h"
 #include "game/services/OutsideClients.h"
 #include "game/ui/UIManager.h"
 
@@ -73,10 +77,11 @@ void BM_AutoplayMatch(benchmark::State& state) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     Zandrel::MatchLog log(sink, w);
 
-    std::unique_ptr<match_bench::BareMirror> bare;
-    const engine::SceneObject* mirroredLevel = nullptr;
+    match_bench::BareMirror bare;
     const auto start = Clock::now();
     while (!(log.levelsFinished() >= levels && log.resultShown()) && w.time().realtimeSinceStartup < 3000) {
+      bare.Sync(w);
+      const double dt = w.time().fixedDeltaTime;
       const long before = physics.stepCount();
       const double solverBefore = solver.seconds;
       const double waitBefore = Zandrel::StandInWaitSeconds(w);
@@ -85,22 +90,19 @@ void BM_AutoplayMatch(benchmark::State& state) {
       const auto t1 = Clock::now();
       const double solverFrame = solver.seconds - solverBefore;
       const double waitFrame = Zandrel::StandInWaitSeconds(w) - waitBefore;
-      // Mirror the bodies again once a new court is in place.
-      const engine::SceneObject* level = Zandrel::LevelManager::Instance()->currLoadedLevel.get();
-      if (level != mirroredLevel) {
-        bare = std::make_unique<match_bench::BareMirror>(w);
-        mirroredLevel = level;
-        bodies = bare->bodies();
-      }
       const long n = physics.stepCount() - before;
-      const auto t2 = Clock::now();
-      for (long i = 0; i < n; ++i) bare->Step(w.time().fixedDeltaTime);
-      const auto t3 = Clock::now();
+      bare.Follow(w, n, dt);
+      for (long i = 0; i < n; ++i) {
+        bare.PoseKinematic(i);
+        const auto t2 = Clock::now();
+        bare.Step(dt);
+        bareSeconds += Seconds(Clock::now() - t2);
+      }
+      bodies = std::max(bodies, static_cast<long>(bare.objects()));
       log.AfterFrame(w);
       gameSeconds += Seconds(t1 - t0) - solverFrame - waitFrame;
       solverSeconds += solverFrame;
       waitSeconds += waitFrame;
-      bareSeconds += Seconds(t3 - t2);
       steps += n;
       ++frames;
     }
@@ -115,7 +117,7 @@ void BM_AutoplayMatch(benchmark::State& state) {
   state.counters["bare_physics_us"] = bareSeconds / frames * 1e6;
   state.counters["frame_over_bare"] = gameSeconds / bareSeconds;  // goal: at most 1.5
   state.counters["steps_per_frame"] = static_cast<double>(steps) / frames;
-  state.counters["bodies"] = static_cast<double>(bodies);
+  state.counters["bodies"] = static_cast<double>(bodies);  // most Bullet objects in the court at once
   state.counters["frames"] = static_cast<double>(frames) / state.iterations();
 }
 BENCHMARK(BM_AutoplayMatch)->ArgName("levels")->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
