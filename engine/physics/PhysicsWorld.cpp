@@ -280,9 +280,27 @@ int PhysicsWorld::OverlapCapsule(const vec3& p0, const vec3& p1, float radius, C
   btCapsuleShape shape(radius, h);
   const btQuaternion turn =
       h > 1e-6f ? shortestArcQuat(btVector3(0, 1, 0), ToBt(d / h)) : btQuaternion::getIdentity();
+  const btTransform pose(turn, ToBt((p0 + p1) * 0.5f));
+  // Bullet tests the bodies whose broadphase box meets the capsule's box:
+  // with no visible one among them, nothing overlaps (the same test, so
+  // the same answer, without the walk).
+  btVector3 lo, hi;
+  shape.getAabb(pose, lo, hi);
+  bool near = false;
+  for (const auto& r : scene_->records()) {
+    if (!r->body || !r->inWorld || !Visible(r->body.get(), mask)) continue;
+    const btDbvtAabbMm& box = LeafBox(*r->body);
+    const btVector3 &min = box.Mins(), &max = box.Maxs();
+    if (min.x() <= hi.x() && max.x() >= lo.x() && min.y() <= hi.y() && max.y() >= lo.y() && min.z() <= hi.z() &&
+        max.z() >= lo.z()) {
+      near = true;
+      break;
+    }
+  }
+  if (!near) return 0;
   btCollisionObject probe;
   probe.setCollisionShape(&shape);
-  probe.setWorldTransform(btTransform(turn, ToBt((p0 + p1) * 0.5f)));
+  probe.setWorldTransform(pose);
   Overlaps cb(&probe, *scene_, results, capacity, mask);
   scene_->world().contactTest(&probe, cb);
   return cb.count;
