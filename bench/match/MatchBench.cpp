@@ -81,7 +81,7 @@ void BM_AutoplayMatch(benchmark::State& state) {
     const auto start = Clock::now();
     while (!(log.levelsFinished() >= levels && log.resultShown()) && w.time().realtimeSinceStartup < 3000) {
       bare.Sync(w);
-      const double dt = w.time().fixedDeltaTime;
+      const double fixedBefore = w.time().fixedTime;
       const long before = physics.stepCount();
       const double solverBefore = solver.seconds;
       const double waitBefore = Zandrel::StandInWaitSeconds(w);
@@ -91,6 +91,9 @@ void BM_AutoplayMatch(benchmark::State& state) {
       const double solverFrame = solver.seconds - solverBefore;
       const double waitFrame = Zandrel::StandInWaitSeconds(w) - waitBefore;
       const long n = physics.stepCount() - before;
+      // The step the frame's ticks took (input or a script may change it
+      // within the frame, before or after them).
+      const double dt = n > 0 ? (w.time().fixedTime - fixedBefore) / static_cast<double>(n) : 0;
       bare.Follow(w, n, dt);
       for (long i = 0; i < n; ++i) {
         bare.PoseKinematic(i);
