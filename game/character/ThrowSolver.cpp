@@ -157,6 +157,35 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
   return false;
 }
 
+bool ThrowSolver::FreeFlight(const vec3& from, float y, Rise& rise) const {
+  // Fly at (1, vy, 0) with no boxes, cut down to what a rise keeps: the
+  // same operations on x and y in the same order (z never touches them),
+  // in locals the compiler need not reload after every store.
+  const float dt = static_cast<float>(model_.step);
+  const float damping = std::exp(-model_.drag * dt);
+  const float gx = model_.gravity.x * dt, gy = model_.gravity.y * dt;
+  float px = from.x, py = from.y, vx = 1, vy = rise.vy;
+  float lo = from.y, hi = from.y;
+  const int steps = static_cast<int>(model_.maxFlight / model_.step);
+  for (int i = 0; i < steps; ++i) {
+    vx = (vx + gx) * damping;
+    vy = (vy + gy) * damping;
+    const float nx = px + vx * dt, ny = py + vy * dt;
+    lo = glm::min(lo, ny);
+    hi = glm::max(hi, ny);
+    if (vy < 0 && py >= y && ny < y) {
+      const float f = (py - y) / (py - ny);
+      rise.perUnit = px + (nx - px) * f - from.x;
+      rise.yLo = lo;
+      rise.yHi = hi;
+      return true;
+    }
+    px = nx;
+    py = ny;
+  }
+  return false;
+}
+
 bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const CourtBox& box, float room,
                              vec3& velocityThere) const {
   const float dt = static_cast<float>(model_.step);
@@ -213,12 +242,10 @@ void ThrowSolver::EachRise(const vec3& from, float goalY, float minGain, F&& eac
     const float vy = std::sqrt(2 * g * (apex - from.y));
     // Drag slows both axes alike, so the height over time does not depend on
     // vx, and where the ball crosses the goal's height is linear in vx.
-    vec3 at, vThere;
-    Span seen;
-    if (!Fly(from, vec3(1, vy, 0), goalY, at, vThere, false, nullptr, &seen)) continue;
-    const float perUnit = at.x - from.x;
-    if (perUnit <= 1e-4f) continue;
-    if (!each(Rise{vy, perUnit, seen.lo.y, seen.hi.y})) return;
+    Rise rise{vy, 0, 0, 0};
+    if (!FreeFlight(from, goalY, rise)) continue;
+    if (rise.perUnit <= 1e-4f) continue;
+    if (!each(rise)) return;
   }
 }
 

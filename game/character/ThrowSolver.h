@@ -101,6 +101,9 @@ class ThrowSolver {
   // Calls each(rise) for the apex heights tried, lowest first, while it returns true.
   template <class F>
   void EachRise(const engine::vec3& from, float goalY, float minGain, F&& each) const;
+  // The box-free flight of `rise.vy` at 1 unit/s sideways down through
+  // height y: fills in the rest of the rise; false when it never comes down.
+  bool FreeFlight(const engine::vec3& from, float y, Rise& rise) const;
   std::vector<Rise> Rises(const engine::vec3& from, float goalY, float minGain) const;
   std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness,
                                  const std::vector<Rise>& rises, const CourtBox* volume) const;
