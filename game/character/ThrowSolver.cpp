@@ -206,9 +206,17 @@ bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const Court
   return false;
 }
 
+// With a volume the arc is aimed through the middle of its top, the line of
+// the rims: aimed at the volume's middle, it passes the rims off centre,
+// nearer the one it comes from.
+static vec3 AimThrough(const vec3& goal, const CourtBox* volume) {
+  return volume ? vec3(volume->center.x, volume->center.y + volume->half.y, goal.z) : goal;
+}
+
 std::vector<vec3> ThrowSolver::GoalThrows(const vec3& from, const vec3& goal, float steepness,
                                           const CourtBox* volume) const {
-  return Arcs(from, goal, steepness, Rises(from, goal.y, 0.5f), volume);
+  const vec3 aim = AimThrough(goal, volume);
+  return Arcs(from, aim, steepness, Rises(from, aim.y, 0.5f), volume, model_.aimSpare);
 }
 
 std::vector<vec3> ThrowSolver::Gentlest(std::vector<vec3> arcs, size_t n) {
@@ -224,7 +232,7 @@ std::vector<vec3> ThrowSolver::WayOut(const vec3& from, const vec3& toward) cons
   for (int k = 0; k < kSteps; ++k) {
     const float f = 1.f - static_cast<float>(k) / kSteps;
     const vec3 at(from.x + (toward.x - from.x) * f, toward.y, 0);
-    std::vector<vec3> out = Arcs(from, at, 0.f, rises, nullptr);
+    std::vector<vec3> out = Arcs(from, at, 0.f, rises, nullptr, 0.f);
     // Highest first: a ball that comes down steeply stays near where it
     // lands instead of rolling on to the wall or back under the hoop.
     std::reverse(out.begin(), out.end());
@@ -261,24 +269,25 @@ std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY,
 bool ThrowSolver::HasGoalThrow(const vec3& from, const vec3& goal, float steepness, const CourtBox* volume) const {
   bool found = false;
   vec3 launch;
-  EachRise(from, goal.y, 0.5f, [&](const Rise& rise) {
-    found = ArcFor(from, goal, steepness, rise, volume, launch);
+  const vec3 aim = AimThrough(goal, volume);
+  EachRise(from, aim.y, 0.5f, [&](const Rise& rise) {
+    found = ArcFor(from, aim, steepness, rise, volume, model_.aimSpare, launch);
     return !found;
   });
   return found;
 }
 
 std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float steepness,
-                                    const std::vector<Rise>& rises, const CourtBox* volume) const {
+                                    const std::vector<Rise>& rises, const CourtBox* volume, float spare) const {
   std::vector<vec3> out;
   vec3 launch;
   for (const Rise& rise : rises)
-    if (ArcFor(from, goal, steepness, rise, volume, launch)) out.push_back(launch);
+    if (ArcFor(from, goal, steepness, rise, volume, spare, launch)) out.push_back(launch);
   return out;
 }
 
 bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, const Rise& rise,
-                         const CourtBox* volume, vec3& launch) const {
+                         const CourtBox* volume, float spare, vec3& launch) const {
   launch = vec3((goal.x - from.x) / rise.perUnit, rise.vy, 0);
   if (glm::length(launch) > model_.maxSpeed()) return false;
   // Any launch of this rise rises and falls alike (drag slows both axes
@@ -295,7 +304,25 @@ bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, co
   }
   vec3 at, vThere;
   if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr)) return false;
-  return !(-vThere.y < steepness * std::fabs(vThere.x));
+  if (-vThere.y < steepness * std::fabs(vThere.x)) return false;
+  if (!volume) return true;
+  // Clear of the rims on the way down through the hoop, and so for a hand
+  // that errs a little either way: a grazed rim throws the ball out.
+  if (!DropsThrough(from, launch, *volume)) return false;
+  if (spare <= 0) return true;
+  const float a = glm::radians(spare);
+  for (const float s : {a, -a}) {
+    const vec3 turned(launch.x * std::cos(s) - launch.y * std::sin(s), launch.x * std::sin(s) + launch.y * std::cos(s),
+                      0);
+    if (!DropsThrough(from, turned, *volume)) return false;
+  }
+  return true;
+}
+
+bool ThrowSolver::DropsThrough(const vec3& from, const vec3& velocity, const CourtBox& volume) const {
+  vec3 at, vThere;
+  if (!Fly(from, velocity, volume.center.y - volume.half.y, at, vThere, true, nullptr, nullptr)) return false;
+  return std::fabs(at.x - volume.center.x) < volume.half.x;
 }
 
 bool ThrowSolver::DirectThrow(const vec3& from, const vec3& target, vec3& velocity) const {

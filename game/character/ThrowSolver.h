@@ -30,6 +30,11 @@ struct ThrowModel {
   double maxFlight = 6;   // seconds simulated at most
   float ballRadius = 0.35f;
   float clearance = 0.05f;  // room kept between the ball and every box on the way
+  // A goal arc must still drop through the hoop clear of its rims with the
+  // launch turned this far (degrees) either way: a hand never throws the
+  // exact arc, and an arc that grazes a rim comes off it. Much more and
+  // some courts' start spots have none.
+  float aimSpare = 1.0f;
 
   float maxSpeed() const { return maxDrag * hitPower / mass; }
 };
@@ -45,7 +50,9 @@ class ThrowSolver {
   // reach and clear of the boxes until then, one per apex height tried,
   // lowest arc first. With a `volume` (the goal's trigger box) the ball must
   // also first touch it falling that steeply: a ball that rises into the
-  // volume (from under the hoop, or an apex inside it) does not count.
+  // volume (from under the hoop, or an apex inside it) does not count; and
+  // it must fall on through the volume's floor clear of every box (the
+  // rims), and so with the launch turned by aimSpare either way.
   std::vector<engine::vec3> GoalThrows(const engine::vec3& from, const engine::vec3& goal, float steepness = 1.3f,
                                        const CourtBox* volume = nullptr) const;
   // Whether GoalThrows has any: it stops at the lowest arc there is.
@@ -106,16 +113,20 @@ class ThrowSolver {
   bool FreeFlight(const engine::vec3& from, float y, Rise& rise) const;
   std::vector<Rise> Rises(const engine::vec3& from, float goalY, float minGain) const;
   std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness,
-                                 const std::vector<Rise>& rises, const CourtBox* volume) const;
+                                 const std::vector<Rise>& rises, const CourtBox* volume, float spare) const;
   // The launch of one rise toward `goal`; false when it is out of reach,
-  // not clear of the boxes, too flat, or (with a volume) rises into it.
+  // not clear of the boxes, too flat, or (with a volume) rises into it or
+  // meets a rim on the way through, turned by `spare` degrees either way too.
   bool ArcFor(const engine::vec3& from, const engine::vec3& goal, float steepness, const Rise& rise,
-              const CourtBox* volume, engine::vec3& launch) const;
+              const CourtBox* volume, float spare, engine::vec3& launch) const;
   // The velocity where the flight first comes within `room` of `box`;
   // false when it does not within maxFlight.
   bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,
                   engine::vec3& velocityThere) const;
   float Gap(const CourtBox& box, const engine::vec3& p) const;
+  // Whether the flight stays clear of the boxes until it falls through the
+  // floor of `volume` inside it: through the hoop and past its rims.
+  bool DropsThrough(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& volume) const;
   // CrossingDown; with `within`, the points inside it ask only the boxes
   // that can be near it; `seen` gets the span of the points passed.
   bool Fly(const engine::vec3& from, const engine::vec3& velocity, float y, engine::vec3& at,

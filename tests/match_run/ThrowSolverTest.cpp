@@ -74,9 +74,10 @@ bool Exists(int levelNumber) {
   return std::filesystem::exists(Paths::ContentDir() / "Levels" / ("Level" + std::to_string(levelNumber) + ".json"));
 }
 
-// Flies the ball after `wait` frames of the court's own motion.
+// Flies the ball after `wait` frames of the court's own motion, until it
+// comes down through the goal's height less `below`.
 Flight Fly(int levelNumber, const vec3& from, const vec3& velocity, std::vector<CourtBox>* boxes, vec3* goal,
-           int wait = 0) {
+           int wait = 0, float below = 0) {
   testing_support::TestWorld tw;
   Bootstrap(tw.world());
   const Template level = SceneLoader::LoadTemplate(Paths::ContentDir() / "Levels" /
@@ -98,12 +99,13 @@ Flight Fly(int levelNumber, const vec3& from, const vec3& velocity, std::vector<
   rb.AddImpulse(velocity * rb.mass());
   Flight f;
   vec3 last = ball.transform().position();
+  const float y = goal->y - below;
   for (int i = 0; i < 400 && !f.crossed; ++i) {
     tw.Step();
     const vec3 p = ball.transform().position();
-    if (p.y < goal->y && last.y >= goal->y && rb.velocity().y < 0) {
+    if (p.y < y && last.y >= y && rb.velocity().y < 0) {
       f.crossed = true;
-      f.x = last.x + (p.x - last.x) * (last.y - goal->y) / (last.y - p.y);
+      f.x = last.x + (p.x - last.x) * (last.y - y) / (last.y - p.y);
     }
     if (!f.crossed) f.contacts = counter.contacts;
     last = p;
@@ -159,6 +161,48 @@ TEST(ThrowSolver, ArcsItFindsComeDownThroughTheHoopOnEveryCourt) {
     }
   EXPECT_GE(courts, 20);
   EXPECT_GE(withProps, 10);
+}
+
+// Beside the hoop (where the opponent fetches a ball that fell through it)
+// a steep arc aimed at the volume's middle passes over the near rim with
+// almost no room: a hand a little off put it on the rim. Every goal arc
+// offered, and each turned by the solver's spare either way, flies through
+// the hoop and out of the volume's floor without touching anything.
+TEST(ThrowSolver, GoalArcsDropThroughTheHoopClearOfTheRimsWithAimToSpare) {
+  ThrowModel model;
+  model.drag = 0.05f;
+  const int level = 6;  // the hoop at (0.25, 7)
+  const float hands[] = {1.6f, 2.1f, 2.7f, -1.2f, -2.7f};
+  int offered = 0;
+  for (const float x : hands) {
+    const vec3 from(x, 1.45f, 0);
+    std::vector<CourtBox> boxes;
+    vec3 goal;
+    Fly(level, from, vec3(0, 1, 0), &boxes, &goal);  // reads the court
+    testing_support::TestWorld tw;
+    Bootstrap(tw.world());
+    SceneObject& court = tw->Instantiate(
+        SceneLoader::LoadTemplate(Paths::ContentDir() / "Levels" / ("Level" + std::to_string(level) + ".json")),
+        vec3(0.f), quat(1, 0, 0, 0));
+    CourtBox volume;
+    ASSERT_TRUE(ThrowSolver::VolumeOf(*court.FindInHierarchy("GoalChecker"), volume));
+    const ThrowSolver solver(model, boxes);
+    const auto arcs = ThrowSolver::Gentlest(solver.GoalThrows(from, goal, 1.3f, &volume), 3);
+    if (std::fabs(x) == 2.7f) EXPECT_FALSE(arcs.empty()) << "no arc from the start spot at x " << x;
+    offered += static_cast<int>(arcs.size());
+    for (const vec3& v : arcs)
+      for (const float d : {0.f, model.aimSpare, -model.aimSpare}) {
+        const float a = glm::radians(d);
+        const vec3 turned(v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), 0);
+        std::vector<CourtBox> read;
+        const Flight f = Fly(level, from, turned, &read, &goal, 0, volume.half.y);
+        const std::string where = "from x " + std::to_string(x) + " turned " + std::to_string(d);
+        ASSERT_TRUE(f.crossed) << where;
+        EXPECT_LT(std::fabs(f.x - volume.center.x), volume.half.x) << where;
+        EXPECT_EQ(f.contacts, 0) << where;
+      }
+  }
+  EXPECT_GE(offered, 6);
 }
 
 // Steps a flight as the solver does; calls `each(p, v)` after every step
