@@ -102,29 +102,52 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
   if (keepClear)
     for (size_t b = 0; b < boxes_.size() && b < 32; ++b)
       if (!boxes_[b].moving && Near(boxes_[b], from)) leaving |= 1u << b;
-  // The boxes a point within the span can come near, the start boxes among
-  // them; a point outside it asks every box. A box left out is farther
-  // than the room from the whole span by a margin far above the rounding
-  // of Near, so the answers are those of asking every box.
-  std::vector<uint32_t> some;
-  if (keepClear && within) {
+  // Each box grown by the room and a margin far above the rounding of Near:
+  // a point outside it is not near the box, told by four compares. Only
+  // with a span: CrossingDown asks Near of every box at every step.
+  const bool quick = keepClear && within;
+  struct Reach {
+    float loX, hiX, loY, hiY;
+  };
+  constexpr size_t kOnStack = 32;
+  Reach onStack[kOnStack];
+  std::vector<Reach> onHeap;
+  Reach* reach = onStack;
+  if (quick) {
+    if (boxes_.size() > kOnStack) {
+      onHeap.resize(boxes_.size());
+      reach = onHeap.data();
+    }
     constexpr float kMargin = 0.01f;
     const float room = model_.ballRadius + model_.clearance + kMargin;
-    some.reserve(boxes_.size());
     for (size_t b = 0; b < boxes_.size(); ++b) {
       const CourtBox& k = boxes_[b];
-      const bool meets = k.center.x + k.half.x + room >= within->lo.x && k.center.x - k.half.x - room <= within->hi.x &&
-                         k.center.y + k.half.y + room >= within->lo.y && k.center.y - k.half.y - room <= within->hi.y;
+      reach[b] = {k.center.x - k.half.x - room, k.center.x + k.half.x + room, k.center.y - k.half.y - room,
+                  k.center.y + k.half.y + room};
+    }
+  }
+  // The boxes a point within the span can come near, the start boxes among
+  // them; a point outside it asks every box. A box left out is farther
+  // than the room from the whole span by that margin, so the answers are
+  // those of asking every box.
+  std::vector<uint32_t> some;
+  if (quick) {
+    some.reserve(boxes_.size());
+    for (size_t b = 0; b < boxes_.size(); ++b) {
+      const Reach& r = reach[b];
+      const bool meets = r.hiX >= within->lo.x && r.loX <= within->hi.x && r.hiY >= within->lo.y && r.loY <= within->hi.y;
       if (meets || (b < 32 && (leaving >> b & 1u))) some.push_back(static_cast<uint32_t>(b));
     }
   }
   // Whether the ball at `next` (from `p`) comes too near box b.
   const auto barred = [&](size_t b, const vec3& next) {
-    const bool startBox = b < 32 && (leaving >> b & 1u);
-    if (!Near(boxes_[b], next)) {
-      if (startBox) leaving &= ~(1u << b);
+    const bool far = quick && (next.x < reach[b].loX || next.x > reach[b].hiX || next.y < reach[b].loY ||
+                               next.y > reach[b].hiY);
+    if (far || !Near(boxes_[b], next)) {
+      if (b < 32) leaving &= ~(1u << b);
       return false;
     }
+    const bool startBox = b < 32 && (leaving >> b & 1u);
     return !startBox || Gap(boxes_[b], next) < Gap(boxes_[b], p) - 1e-5f;
   };
   if (seen) seen->lo = seen->hi = vec2(from.x, from.y);
