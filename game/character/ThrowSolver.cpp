@@ -87,11 +87,11 @@ bool ThrowSolver::Clear(const vec3& p) const {
 
 bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, vec3& at, vec3& velocityThere,
                                bool keepClear) const {
-  return Fly(from, velocity, y, at, velocityThere, keepClear, nullptr, nullptr);
+  return Fly(from, velocity, y, at, velocityThere, keepClear, nullptr, nullptr, true);
 }
 
 bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at, vec3& velocityThere, bool keepClear,
-                      const Span* within, Span* seen) const {
+                      const Span* within, Span* seen, bool askEveryBox) const {
   const float dt = static_cast<float>(model_.step);
   const float damping = std::exp(-model_.drag * dt);
   vec3 p = from, v = velocity;
@@ -103,9 +103,9 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
     for (size_t b = 0; b < boxes_.size() && b < 32; ++b)
       if (!boxes_[b].moving && Near(boxes_[b], from)) leaving |= 1u << b;
   // Each box grown by the room and a margin far above the rounding of Near:
-  // a point outside it is not near the box, told by four compares. Only
-  // with a span: CrossingDown asks Near of every box at every step.
-  const bool quick = keepClear && within;
+  // a point outside it is not near the box, told by four compares.
+  // CrossingDown asks Near of every box at every step.
+  const bool quick = keepClear && !askEveryBox;
   struct Reach {
     float loX, hiX, loY, hiY;
   };
@@ -131,7 +131,7 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
   // than the room from the whole span by that margin, so the answers are
   // those of asking every box.
   std::vector<uint32_t> some;
-  if (quick) {
+  if (quick && within) {
     some.reserve(boxes_.size());
     for (size_t b = 0; b < boxes_.size(); ++b) {
       const Reach& r = reach[b];

@@ -128,9 +128,12 @@ class ThrowSolver {
   // floor of `volume` inside it: through the hoop and past its rims.
   bool DropsThrough(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& volume) const;
   // CrossingDown; with `within`, the points inside it ask only the boxes
-  // that can be near it; `seen` gets the span of the points passed.
+  // that can be near it; `seen` gets the span of the points passed. Unless
+  // `askEveryBox` (CrossingDown, the plain answer), a box far from a point
+  // is ruled out before Near.
   bool Fly(const engine::vec3& from, const engine::vec3& velocity, float y, engine::vec3& at,
-           engine::vec3& velocityThere, bool keepClear, const Span* within, Span* seen) const;
+           engine::vec3& velocityThere, bool keepClear, const Span* within, Span* seen,
+           bool askEveryBox = false) const;
 
   ThrowModel model_;
   std::vector<CourtBox> boxes_;
