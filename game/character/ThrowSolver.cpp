@@ -126,18 +126,33 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
                   k.center.y + k.half.y + room};
     }
   }
-  // The boxes a point within the span can come near, the start boxes among
-  // them; a point outside it asks every box. A box left out is farther
-  // than the room from the whole span by that margin, so the answers are
-  // those of asking every box.
+  // Sideways the ball never turns back (no sideways pull, drag only slows):
+  // a box is asked from the step the ball comes within its reach across
+  // until the step it has passed it, the boxes in the order it meets them.
+  // Outside those steps the box is far, as above.
+  const size_t n = boxes_.size();
+  const bool sweep = quick && model_.gravity.x == 0 && n <= kOnStack;
+  const bool right = velocity.x >= 0;
+  uint32_t order[kOnStack], active[kOnStack];
+  size_t met = 0, live = 0;
+  // Without the sweep: the boxes a point within the span can come near,
+  // the start boxes among them; a point outside it asks every box. A box
+  // left out is farther than the room from the whole span by that margin,
+  // so the answers are those of asking every box.
   std::vector<uint32_t> some;
-  if (quick && within) {
+  if (quick && within && !sweep) {
     some.reserve(boxes_.size());
     for (size_t b = 0; b < boxes_.size(); ++b) {
       const Reach& r = reach[b];
       const bool meets = r.hiX >= within->lo.x && r.loX <= within->hi.x && r.hiY >= within->lo.y && r.loY <= within->hi.y;
       if (meets || (b < 32 && (leaving >> b & 1u))) some.push_back(static_cast<uint32_t>(b));
     }
+  }
+  if (sweep) {
+    for (size_t b = 0; b < n; ++b) order[b] = static_cast<uint32_t>(b);
+    std::sort(order, order + n, [&](uint32_t a, uint32_t b) {
+      return right ? reach[a].loX < reach[b].loX : reach[a].hiX > reach[b].hiX;
+    });
   }
   // Whether the ball at `next` (from `p`) comes too near box b.
   const auto barred = [&](size_t b, const vec3& next) {
@@ -159,7 +174,20 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
       seen->lo = glm::min(seen->lo, vec2(next.x, next.y));
       seen->hi = glm::max(seen->hi, vec2(next.x, next.y));
     }
-    if (keepClear) {
+    if (sweep) {
+      while (met < n && (right ? next.x >= reach[order[met]].loX : next.x <= reach[order[met]].hiX))
+        active[live++] = order[met++];
+      for (size_t a = 0; a < live;) {
+        const uint32_t b = active[a];
+        if (right ? next.x > reach[b].hiX : next.x < reach[b].loX) {
+          leaving &= ~(1u << b);
+          active[a] = active[--live];
+          continue;
+        }
+        if (barred(b, next)) return false;
+        ++a;
+      }
+    } else if (keepClear) {
       if (within && next.x >= within->lo.x && next.x <= within->hi.x && next.y >= within->lo.y &&
           next.y <= within->hi.y) {
         for (const uint32_t b : some)
