@@ -155,7 +155,12 @@ void EnemyController::MoveNearBall() {
   rb->SetAngularVelocity(vec3(0.f));
   rb->Sleep();
   // Where the ball lay, standing on the floor and clear of the walls.
-  const std::vector<CourtBox> sweeps = ThrowSolver::SweepsOf(levels_->currLoadedLevel.get());
+  // The court's boxes once for every spot tried: nothing moves meanwhile.
+  SceneObject* level = levels_->currLoadedLevel.get();
+  const std::vector<CourtBox> boxes = level ? ThrowSolver::BoxesOf(*level) : std::vector<CourtBox>{};
+  std::vector<CourtBox> sweeps;
+  for (const CourtBox& b : boxes)
+    if (b.moving) sweeps.push_back(b);
   const auto standAt = [&](const vec3& at) {
     return physics ? CharacterWalk::StandingSpot(*physics, groundLayer, at, capsuleCollider->radius(), handOffset_,
                                                  ballRadius_, transform().position(), true, sweeps)
@@ -164,14 +169,17 @@ void EnemyController::MoveNearBall() {
   vec3 spot = standAt(p);
   // Under the hoop no arc comes down into it: a step or two aside (toward
   // home first) where one does, instead of a lob home and a lost turn.
-  if (judgeThrow && !HasGoalArc(spot + handOffset_)) {
-    const float home = gameManager->enemyBallPos.x >= p.x ? 1.f : -1.f;
-    for (int k = 1; k <= 2 * kStepsAside; ++k) {
-      const float aside = home * (k % 2 ? 1.f : -1.f) * kStepAside * static_cast<float>((k + 1) / 2);
-      const vec3 there = standAt(p + vec3(aside, 0, 0));
-      if (HasGoalArc(there + handOffset_)) {
-        spot = there;
-        break;
+  if (judgeThrow) {
+    const ThrowSolver solver(Model(), boxes);
+    if (!HasGoalArc(solver, spot + handOffset_)) {
+      const float home = gameManager->enemyBallPos.x >= p.x ? 1.f : -1.f;
+      for (int k = 1; k <= 2 * kStepsAside; ++k) {
+        const float aside = home * (k % 2 ? 1.f : -1.f) * kStepAside * static_cast<float>((k + 1) / 2);
+        const vec3 there = standAt(p + vec3(aside, 0, 0));
+        if (HasGoalArc(solver, there + handOffset_)) {
+          spot = there;
+          break;
+        }
       }
     }
   }
@@ -263,9 +271,8 @@ bool EnemyController::JudgedThrowAtPlayer(const vec3& from, const vec3& player, 
   return true;
 }
 
-bool EnemyController::HasGoalArc(const vec3& hand) const {
+bool EnemyController::HasGoalArc(const ThrowSolver& solver, const vec3& hand) const {
   if (!levels_->goal || !levels_->currLoadedLevel) return true;
-  const ThrowSolver solver(Model(), ThrowSolver::BoxesOf(*levels_->currLoadedLevel));
   CourtBox volume;
   const bool hasVolume = ThrowSolver::VolumeOf(*levels_->goal.get(), volume);
   return solver.HasGoalThrow(hand, levels_->goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr);

@@ -127,8 +127,9 @@ class EnemyController : public engine::Component {
   // A flat throw from `from` at the player's body; false when none reaches.
   bool JudgedThrowAtPlayer(const engine::vec3& from, const engine::vec3& player, engine::vec3& impulse);
   ThrowModel Model() const;
-  // Whether a goal throw from the hand at `hand` can come down into the goal.
-  bool HasGoalArc(const engine::vec3& hand) const;
+  // Whether a goal throw from the hand at `hand` can come down into the
+  // goal, judged by `solver` (the court's boxes).
+  bool HasGoalArc(const ThrowSolver& solver, const engine::vec3& hand) const;
   // The player's body in the plane of play; false when it has no capsule.
   bool PlayerBody(CourtBox& box) const;
   // 0 on the first court, 1 from hardestLevel on.
