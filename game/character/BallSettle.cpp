@@ -12,12 +12,15 @@ Routine BallSettle::Run(Component& owner, const Rigidbody& ball, Waits waits, st
                         bool& ready) {
   World& world = owner.world();
   co_await WaitSeconds{waits.first};
+  if (waits.stale && waits.stale()) co_return;
   const double t0 = world.time().time;
   const vec2 range = success(waits.quickChance) ? waits.quick : waits.slow;
   const float longest = world.random().Range(range.x, range.y);
   for (;;) {
+    if (waits.stale && waits.stale()) co_return;
     const float settled = world.random().Range(0.1f, 1.f);
-    if (glm::length(ball.velocity()) > settled && world.time().time - t0 < longest) {
+    const bool flying = waits.inFlight && waits.inFlight();
+    if ((flying || glm::length(ball.velocity()) > settled) && world.time().time - t0 < longest) {
       co_await NextFrame{};
       continue;
     }

@@ -73,6 +73,7 @@ void EnemyController::Fields(FieldVisitor& v) {
   v("quickReadyChance", quickReadyChance);
   v("throwWaitMin", throwWaitMin);
   v("throwWaitMax", throwWaitMax);
+  v("flightLimit", flightLimit);
   v("missCorrection", missCorrection);
 }
 
@@ -107,6 +108,14 @@ void EnemyController::Start() {
 
 bool EnemyController::BallInHand() const { return ballHoldPos && ballHoldPos->transform().childCount() > 0; }
 
+bool EnemyController::BallInFlight() const {
+  if (!physics) return false;
+  // Resting on a slope of up to 45 degrees the surface below the centre is
+  // within 1.41 radii; the ray starts inside the ball, so it skips the ball.
+  // Only the court counts: a ball glancing off a character or the other ball is still flying.
+  return !physics->Raycast(ball->transform().position(), vec3(0, -1, 0), 1.5f * ballRadius_ + 0.02f, groundLayer);
+}
+
 void EnemyController::Update() {
   isBallInHand = BallInHand();
   // Only on a change: setting gravity wakes the body, and the fetch puts it to sleep.
@@ -129,8 +138,23 @@ void EnemyController::Update() {
     scoreAtGoalThrow_ = -1;
   }
   if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
+    // Not out of the air (a player would see it vanish), unless it stays up
+    // so long that it must be wedged off the floor.
+    const double now = world().time().time;
+    const bool flying = BallInFlight();
+    if (flying && heldOffSince_ < 0) heldOffSince_ = now;
+    if (flying && now - heldOffSince_ < flightLimit) return;
+    heldOffSince_ = -1;
+    if (flying && GameTrace::Enabled()) {
+      const vec3 b = ball->transform().position();
+      char text[96];
+      std::snprintf(text, sizeof text, "enemy fetches its ball in the air at (%.2f, %.2f)", b.x, b.y);
+      GameTrace::Event(world(), text);
+    }
     isReady = false;
     MoveNearBall();
+  } else {
+    heldOffSince_ = -1;
   }
 }
 
@@ -144,6 +168,7 @@ void EnemyController::GroundProbe() {
 
 void EnemyController::MoveNearBall() {
   animator->SetTrigger(triggers_.grip);
+  ++fetches_;
   ballRb->SetKinematic(true);
   const vec3 p = ball->transform().position();
   ownBall_.End();
@@ -343,6 +368,8 @@ Routine EnemyController::WaitToSetReady() {
   BallSettle::Waits waits;
   waits.first = readyWait;
   waits.quickChance = quickReadyChance;
+  waits.inFlight = [this] { return BallInFlight(); };
+  waits.stale = [this, fetch = fetches_] { return fetches_ != fetch; };
   co_await BallSettle::Run(*this, *ballRb, waits, [this](int c) { return GetSuccessProbability(c); }, isReady);
 }
 

@@ -85,6 +85,9 @@ class EnemyController : public engine::Component {
   float readyWait = 2;
   int quickReadyChance = 40;
   float throwWaitMin = 0.5f, throwWaitMax = 3;
+  // The ball is not fetched while it flies (nothing just below it), except
+  // after this long: a ball wedged off the floor.
+  float flightLimit = 4;
   // A thrower finds the range: each goal throw missed in a row on this court
   // keeps this share of the hand's error for the next (1: no correction).
   float missCorrection = 1;
@@ -120,6 +123,8 @@ class EnemyController : public engine::Component {
 
  private:
   bool BallInHand() const;
+  // Nothing solid within a short probe below the ball: it is in the air.
+  bool BallInFlight() const;
   // The impulse of a goal throw from `from` judged through the goal, or
   // where none reaches from there of a lob toward home (`lob`); false when
   // neither has a clear arc.
@@ -158,6 +163,8 @@ class EnemyController : public engine::Component {
   engine::PhysicsWorld* physics = nullptr;
   float lastHitSpeed_ = 0;
   int missesInRow_ = 0;        // goal throws since the last goal, on this try of this court
+  double heldOffSince_ = -1;  // the fetch has waited for the ball to come down since then
+  int fetches_ = 0;            // a ready wait is for the flight that began it: a fetch ends it
   int scoreAtGoalThrow_ = -1;  // the opponent's score at its last goal throw; -1: none yet this try
 
   engine::vec3 handOffset_{0.f};  // the hold point from the feet

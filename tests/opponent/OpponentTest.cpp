@@ -135,6 +135,7 @@ TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
   };
   for (const Case& k : cases) {
     Court c;
+    c.ec->flightLimit = 0;  // a ball in the air is taken at once
     for (const Box& b : k.boxes) {
       auto& wall = c.world().CreateObject("Wall", k.swing ? &c.level->currLoadedLevel->transform() : nullptr);
       wall.SetLayer(8);
@@ -471,6 +472,46 @@ TEST(OpponentCycle, ThrowWaitDropsTheBallWhenAnotherSequenceMadeItReady) {
   const double dropped = c.Now();
   ASSERT_TRUE(c.StepUntil([&] { return c.Holding(); }, 11));
   EXPECT_GE(c.Now() - dropped, 2.0);
+}
+
+// A lob is slow at its apex and may outlast the ready wait's limit; the
+// opponent takes its ball only once it is down. A ball that stays up (here
+// held still in the air) is still fetched after the flight limit.
+TEST(OpponentCycle, ABallInTheAirIsNotFetchedUntilItComesDown) {
+  struct Case {
+    const char* name;
+    vec3 velocity;
+    bool gravity;
+  };
+  for (const Case& k : {Case{"a high lob", {0, 17, 0}, true}, Case{"a ball wedged up high", {0, 0, 0}, false}}) {
+    Court c;
+    c.ec->hitPlayer = false;
+    c.ec->readyWait = 0.3f;
+    c.ec->quickReadyChance = 100;  // the limit after it: 2 to 3 s, less than the lob's 3.5 s flight
+    c.Play();
+    ASSERT_TRUE(c.StepUntil([&] { return c.Holding(); }, 2)) << k.name;
+    ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 5)) << k.name;
+    c.ball->transform().SetPosition({0.5f, 1.5f, 0});  // clear of the opponent's head
+    c.ballRb->SetUseGravity(k.gravity);
+    c.ballRb->SetVelocity(k.velocity);
+    const double released = c.Now();
+    float lowest = 100, slowest = 100;
+    ASSERT_TRUE(c.StepUntil(
+        [&] {
+          if (c.Holding()) return true;
+          lowest = std::min(lowest, c.ball->transform().position().y);
+          slowest = std::min(slowest, glm::length(c.ballRb->velocity()));
+          return false;
+        },
+        9))
+        << k.name;
+    if (k.gravity) {
+      EXPECT_LT(slowest, 0.5f) << "the lob never slowed at its apex";
+      EXPECT_LT(lowest, 0.9f) << "fetched out of the air";  // resting, its centre is at 0.35
+    } else {
+      EXPECT_GE(c.Now() - released, 0.3 + c.ec->flightLimit) << k.name;
+    }
+  }
 }
 
 TEST(OpponentCycle, EarlierFormThrowsAnywayAndFetchesAgainAtOnce) {
