@@ -91,7 +91,7 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
 }
 
 bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at, vec3& velocityThere, bool keepClear,
-                      const Span* within, Span* seen, bool askEveryBox) const {
+                      const Span* within, Span* seen, bool askEveryBox, Then* then) const {
   const float dt = static_cast<float>(model_.step);
   const float damping = std::exp(-model_.drag * dt);
   vec3 p = from, v = velocity;
@@ -166,6 +166,7 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
     return !startBox || Gap(boxes_[b], next) < Gap(boxes_[b], p) - 1e-5f;
   };
   if (seen) seen->lo = seen->hi = vec2(from.x, from.y);
+  bool goingOn = false;  // past y, on toward then->y
   const int steps = static_cast<int>(model_.maxFlight / model_.step);
   for (int i = 0; i < steps; ++i) {
     v = (v + model_.gravity * dt) * damping;
@@ -184,28 +185,43 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
           active[a] = active[--live];
           continue;
         }
-        if (barred(b, next)) return false;
+        if (barred(b, next)) return goingOn;
         ++a;
       }
     } else if (keepClear) {
       if (within && next.x >= within->lo.x && next.x <= within->hi.x && next.y >= within->lo.y &&
           next.y <= within->hi.y) {
         for (const uint32_t b : some)
-          if (barred(b, next)) return false;
+          if (barred(b, next)) return goingOn;
       } else {
         for (size_t b = 0; b < boxes_.size(); ++b)
-          if (barred(b, next)) return false;
+          if (barred(b, next)) return goingOn;
       }
     }
     if (v.y < 0 && p.y >= y && next.y < y) {
       const float f = (p.y - y) / (p.y - next.y);
+      if (goingOn) {
+        then->at = p + (next - p) * f;
+        then->reached = true;
+        return true;
+      }
       at = p + (next - p) * f;
       velocityThere = v;
-      return true;
+      if (!then || -v.y < then->steepness * std::fabs(v.x)) return true;
+      // On through the lower height: the flight a fresh start would fly
+      // (the same steps and checks), which may cross it on this step too.
+      goingOn = true;
+      y = then->y;
+      if (p.y >= y && next.y < y) {
+        const float g = (p.y - y) / (p.y - next.y);
+        then->at = p + (next - p) * g;
+        then->reached = true;
+        return true;
+      }
     }
     p = next;
   }
-  return false;
+  return goingOn;
 }
 
 bool ThrowSolver::FreeFlight(const vec3& from, float y, Rise& rise) const {
@@ -354,12 +370,15 @@ bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, co
     if (vIn.y >= 0 || -vIn.y < steepness * std::fabs(vIn.x)) return false;
   }
   vec3 at, vThere;
-  if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr)) return false;
+  // With a volume the flight goes on down through its floor (DropsThrough
+  // of the launch itself, without flying the way up twice).
+  Then floor{volume ? volume->center.y - volume->half.y : 0.f, steepness};
+  if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr, false, volume ? &floor : nullptr)) return false;
   if (-vThere.y < steepness * std::fabs(vThere.x)) return false;
   if (!volume) return true;
   // Clear of the rims on the way down through the hoop, and so for a hand
   // that errs a little either way: a grazed rim throws the ball out.
-  if (!DropsThrough(from, launch, *volume)) return false;
+  if (!floor.reached || !(std::fabs(floor.at.x - volume->center.x) < volume->half.x)) return false;
   if (spare <= 0) return true;
   const float a = glm::radians(spare);
   for (const float s : {a, -a}) {

@@ -131,9 +131,19 @@ class ThrowSolver {
   // that can be near it; `seen` gets the span of the points passed. Unless
   // `askEveryBox` (CrossingDown, the plain answer), a box far from a point
   // is ruled out before Near.
+  // With `then`, a flight that comes down through y at least `steepness`
+  // times as fast downward as sideways flies on, and `then` gets where it
+  // first comes down through then->y (reached false when it is barred or
+  // never does); the answer for y is the same.
+  struct Then {
+    float y;
+    float steepness;
+    bool reached = false;
+    engine::vec3 at{0.f};
+  };
   bool Fly(const engine::vec3& from, const engine::vec3& velocity, float y, engine::vec3& at,
            engine::vec3& velocityThere, bool keepClear, const Span* within, Span* seen,
-           bool askEveryBox = false) const;
+           bool askEveryBox = false, Then* then = nullptr) const;
 
   ThrowModel model_;
   std::vector<CourtBox> boxes_;

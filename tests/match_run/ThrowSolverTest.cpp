@@ -298,9 +298,29 @@ TEST(ThrowSolver, ALedgeOverTheHandBarsTheWayUp) {
 // pieces: every flight stepped whole, every box asked at every step. The
 // solver shares flights between targets and asks only the boxes a flight
 // can come near; the answers must be the same to the bit.
-std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const vec3& from, const vec3& goal, float steepness,
-                                 float minGain) {
+// With a volume: aimed at the middle of its top, first touching it falling
+// steeply, and falling on through its floor inside it, also turned by the
+// spare either way.
+std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const vec3& from, vec3 goal, float steepness,
+                                 float minGain, const CourtBox* volume = nullptr) {
   const ThrowModel& m = solver.model();
+  if (volume) goal = vec3(volume->center.x, volume->center.y + volume->half.y, goal.z);
+  // Whether the flight first comes within the trigger's room of the volume falling steeply.
+  const auto fallsIn = [&](const vec3& launch) {
+    const float dt = static_cast<float>(m.step), damping = std::exp(-m.drag * dt);
+    vec3 p = from, v = launch;
+    for (int i = 0; i < static_cast<int>(m.maxFlight / m.step); ++i) {
+      v = (v + m.gravity * dt) * damping;
+      p += v * dt;
+      if (Gap(*volume, p) < m.ballRadius + 2 * m.clearance) return v.y < 0 && -v.y >= steepness * std::fabs(v.x);
+    }
+    return false;
+  };
+  const auto dropsThrough = [&](const vec3& v) {
+    vec3 at, there;
+    return solver.CrossingDown(from, v, volume->center.y - volume->half.y, at, there, true) &&
+           std::fabs(at.x - volume->center.x) < volume->half.x;
+  };
   std::vector<vec3> out;
   for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
     const float vy = std::sqrt(2 * -m.gravity.y * (std::max(goal.y, from.y) + gain - from.y));
@@ -309,8 +329,18 @@ std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const vec3& from, co
     if (at.x - from.x <= 1e-4f) continue;
     const vec3 launch((goal.x - from.x) / (at.x - from.x), vy, 0);
     if (glm::length(launch) > m.maxSpeed()) continue;
-    if (solver.CrossingDown(from, launch, goal.y, at, there, true) && -there.y >= steepness * std::fabs(there.x))
-      out.push_back(launch);
+    if (!solver.CrossingDown(from, launch, goal.y, at, there, true) || -there.y < steepness * std::fabs(there.x))
+      continue;
+    if (volume) {
+      if (!fallsIn(launch) || !dropsThrough(launch)) continue;
+      const float a = glm::radians(m.aimSpare);
+      bool spared = true;
+      for (const float s : {a, -a})
+        spared = spared && dropsThrough(vec3(launch.x * std::cos(s) - launch.y * std::sin(s),
+                                             launch.x * std::sin(s) + launch.y * std::cos(s), 0));
+      if (!spared) continue;
+    }
+    out.push_back(launch);
   }
   return out;
 }
@@ -343,6 +373,10 @@ TEST(ThrowSolver, ArcsAndWaysOutAreThoseOfAskingEveryBoxAtEveryStep) {
                                         {{-0.5f, 9.3f}, {3, 0.2f}}};
   const std::vector<CourtBox> walled = {floor, {{1, 3}, {0.2f, 3}}, {{-9.2f, 5}, {0.2f, 5}}, {{3.2f, 7}, {0.3f, 0.3f}},
                                         {{-3, 1.9f}, {0.2f, 0.05f}, true}};
+  // Rims beside the volume's floor under the first goal: a flight let off
+  // its checks below the hoop's top passes them.
+  const std::vector<CourtBox> hooped = {floor, {{-1.45f, 6}, {0.1f, 0.1f}}, {{0.45f, 6}, {0.1f, 0.1f}},
+                                        {{-1.2f, 5.5f}, {0.1f, 0.1f}}, {{0.2f, 5.5f}, {0.1f, 0.1f}}};
   struct Case {
     const char* what;
     const std::vector<CourtBox>& court;
@@ -356,11 +390,16 @@ TEST(ThrowSolver, ArcsAndWaysOutAreThoseOfAskingEveryBoxAtEveryStep) {
       {"behind a high wall", walled, {-0.5f, 1.45f, 0}, {4, 0.85f, 0}},
       {"far from home", walled, {-8.5f, 1.45f, 0}, {-0.5f, 2.5f, 0}},
       {"home above the hand", divided, {3, 0.6f, 0}, {5, 4, 0}},
+      {"beside the hoop", hooped, {1.5f, 1.45f, 0}, {3.5f, 0.85f, 0}},
+      {"across the court from the hoop", hooped, {-5, 1.45f, 0}, {-7, 0.85f, 0}},
   };
   const vec3 goals[] = {{-0.5f, 5.75f, 0}, {2.5f, 6.5f, 0}};
-  int ways = 0, throws = 0;
+  int ways = 0, throws = 0, intoVolume = 0;
   for (const Case& c : cases) {
     const ThrowSolver solver(model, c.court);
+    ThrowModel exact = model;
+    exact.aimSpare = 0;
+    const ThrowSolver unturned(exact, c.court);
     const std::vector<vec3> out = solver.WayOut(c.hand, c.toward);
     EXPECT_TRUE(SameBits(out, WayOutStepByStep(solver, c.hand, c.toward))) << c.what;
     ways += !out.empty();
@@ -371,11 +410,23 @@ TEST(ThrowSolver, ArcsAndWaysOutAreThoseOfAskingEveryBoxAtEveryStep) {
         EXPECT_TRUE(SameBits(arcs, ArcsStepByStep(solver, hand, goal, 1.3f, 0.5f))) << c.what << " at " << dx;
         EXPECT_EQ(solver.HasGoalThrow(hand, goal), !arcs.empty()) << c.what << " at " << dx;
         throws += !arcs.empty();
+        // Into a volume at the goal: on down through its floor past the
+        // rims, with and without the turned launches (they hide a fault in
+        // the launch's own flight below the hoop's top).
+        const CourtBox volume{{goal.x, goal.y}, {0.8f, 0.25f}};
+        for (const ThrowSolver* s : {&solver, &unturned}) {
+          const std::vector<vec3> into = s->GoalThrows(hand, goal, 1.3f, &volume);
+          EXPECT_TRUE(SameBits(into, ArcsStepByStep(*s, hand, goal, 1.3f, 0.5f, &volume)))
+              << c.what << " at " << dx << " into the volume, spare " << s->model().aimSpare;
+          EXPECT_EQ(s->HasGoalThrow(hand, goal, 1.3f, &volume), !into.empty()) << c.what << " at " << dx;
+          intoVolume += !into.empty();
+        }
       }
   }
   // The table is about answers, not about finding none.
   EXPECT_GE(ways, 5);
   EXPECT_GE(throws, 15);
+  EXPECT_GE(intoVolume, 30);
 }
 
 TEST(ThrowSolver, DirectThrowPassesThroughItsTarget) {
