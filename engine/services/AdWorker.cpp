@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -22,8 +23,10 @@ uint64_t AdWorker::Post(double now, double delay, std::function<void()> answer) 
   {
     std::lock_guard lock(mutex_);
     id = next_++;
-    jobs_[id] = Job{now + std::max(0.0, delay), std::max(0.0, delay) * workShare_, std::move(answer)};
+    const double due = now + std::max(0.0, delay);
+    jobs_[id] = Job{due, std::max(0.0, delay) * workShare_, std::move(answer)};
     queue_.push_back(id);
+    if (due < earliestDue_.load(std::memory_order_relaxed)) earliestDue_.store(due, std::memory_order_release);
   }
   wake_.notify_one();
   return id;
@@ -48,6 +51,8 @@ void AdWorker::Run() {
 }
 
 void AdWorker::Deliver(double now) {
+  // Most frames nothing is due: no lock, no walk.
+  if (earliestDue_.load(std::memory_order_acquire) > now + 1e-9) return;
   std::vector<std::function<void()>> due;
   {
     std::unique_lock lock(mutex_);
@@ -65,6 +70,9 @@ void AdWorker::Deliver(double now) {
       due.push_back(std::move(jobs_[id].answer));
       jobs_.erase(id);
     }
+    double earliest = std::numeric_limits<double>::infinity();
+    for (const auto& entry : jobs_) earliest = std::min(earliest, entry.second.due);
+    earliestDue_.store(earliest, std::memory_order_release);
   }
   // Outside the lock: an answer may post the next request.
   for (auto& answer : due) answer();

@@ -15,10 +15,12 @@
 // speed, or the frame thread would wait for a round trip the simulated world
 // has already seen end. A wait that happens anyway is counted
 // (waitedSeconds): it is the stand-in's time, not the game's.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -57,6 +59,9 @@ class AdWorker {
   std::condition_variable wake_, worked_;
   std::map<uint64_t, Job> jobs_;  // by request number
   std::deque<uint64_t> queue_;    // not yet worked
+  // The soonest due time among jobs_ (infinity when none), kept under the
+  // lock so that Deliver can skip a frame with nothing due without it.
+  std::atomic<double> earliestDue_{std::numeric_limits<double>::infinity()};
   uint64_t next_ = 1;
   uint64_t workedCount_ = 0;
   double waited_ = 0;
