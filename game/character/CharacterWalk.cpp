@@ -51,8 +51,14 @@ Routine CharacterWalk::Run(Component& owner, Body body, vec3 target, float durat
   auto now = [&time, real = rules.realClock] { return real ? time.realtimeSinceStartup : time.time; };
   const double start = now();
   Collider* results[4] = {};  // one buffer for the whole walk
+  bool wedged = rules.walkOutOfWedge && Blocked(owner, body, results);
+  const float wedgeX = wedged ? results[0]->transform().position().x : 0.f;
   while (body.rb && now() - start <= duration) {
-    if (Blocked(owner, body, results)) {
+    const bool blocked = Blocked(owner, body, results);
+    if (!blocked) wedged = false;
+    const float px = body.rb ? body.rb->position().x : 0.f;
+    const bool outward = wedged && (target.x - px) * (px - wedgeX) > 0;
+    if (blocked && !outward) {
       if (rules.stopWhenBlocked) {
         if (rules.logBlocked) Log::Info("Hit Wall");
         break;

@@ -34,6 +34,10 @@ struct CharacterWalk {
     bool logBlocked = false;      // "Hit Wall"
     float pushSpeed = 6;          // the most speed the walk hands to what it meets
     bool land = false;            // end on the floor below, the hand clear of walls
+    // A walk that starts against a box (dropped off a ledge beside its
+    // underside) goes on while it moves away from it: else every walk stops
+    // at once and the character stays stuck there for good.
+    bool walkOutOfWedge = false;
   };
 
   struct Body {

@@ -294,6 +294,10 @@ std::vector<vec3> ThrowSolver::Gentlest(std::vector<vec3> arcs, size_t n) {
 
 std::vector<vec3> ThrowSolver::WayOut(const vec3& from, const vec3& toward) const {
   constexpr int kSteps = 12;
+  // A ball that already overlaps a box (a hand just under a ledge) meets it
+  // the moment it is let go, whichever way it is thrown: no way out.
+  for (const CourtBox& b : boxes_)
+    if (!b.moving && Gap(b, from) < model_.ballRadius - 0.01f) return {};
   // Every target is at the height of `toward`: the rises are the same for all.
   const std::vector<Rise> rises = Rises(from, toward.y, 0.f);
   for (int k = 0; k < kSteps; ++k) {

@@ -213,6 +213,7 @@ void EnemyController::MoveNearBall() {
   CharacterWalk::Rules rules;
   rules.logBlocked = true;
   rules.land = true;
+  rules.walkOutOfWedge = true;
   StartRoutine(CharacterWalk::Run(*this, body, spot, 1.f, rules, [this] { StartRoutine(WaitForBallHiting()); }));
 }
 

@@ -205,6 +205,42 @@ TEST(ThrowSolver, GoalArcsDropThroughTheHoopClearOfTheRimsWithAimToSpare) {
   EXPECT_GE(offered, 6);
 }
 
+// A lob home from beside and under a ledge (court 16's Platform1, its
+// underside at 1.6 over x -7.25 to -5.75): every way out offered, flown in
+// the real physics, touches nothing before it comes down at home's height.
+// A hand whose ball already overlaps the ledge has none: the flat throws
+// out from under it met the ledge at once and fell back where they were.
+TEST(ThrowSolver, WaysOutFromUnderALedgeClearItInThePhysics) {
+  ThrowModel model;
+  model.drag = 0.05f;
+  const int level = 16;
+  const vec3 home(3.5f, 0.85f, 0);
+  struct Case {
+    vec3 hand;
+    bool offered;
+  };
+  const Case cases[] = {
+      {{-6.24f, 1.45f, 0}, false},  // the ball 0.2 into the underside
+      {{-5.3f, 1.45f, 0}, true},    // just beside its edge
+      {{-4.9f, 1.45f, 0}, true},
+      {{-5.3f, 2.35f, 0}, true},    // level with it, beside it
+  };
+  for (const Case& c : cases) {
+    std::vector<CourtBox> boxes;
+    vec3 goal;
+    Fly(level, c.hand, vec3(0, 1, 0), &boxes, &goal);  // reads the court
+    const auto arcs = ThrowSolver(model, boxes).WayOut(c.hand, home);
+    const std::string where = "from x " + std::to_string(c.hand.x) + " y " + std::to_string(c.hand.y);
+    EXPECT_EQ(!arcs.empty(), c.offered) << where;
+    for (const vec3& v : arcs) {
+      std::vector<CourtBox> read;
+      const Flight f = Fly(level, c.hand, v, &read, &goal, 0, goal.y - home.y);
+      ASSERT_TRUE(f.crossed) << where;
+      EXPECT_EQ(f.contacts, 0) << where << " launch (" << v.x << ", " << v.y << ")";
+    }
+  }
+}
+
 // Steps a flight as the solver does; calls `each(p, v)` after every step
 // until it returns false.
 template <class F>

@@ -132,6 +132,9 @@ TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
       {"a ball across the divider", {2.0f, 0.35f, 0}, {{{3.0f, 1.0f, 0}, {0.5f, 2, 2}}}, any, 3.25f + 0.8f + 0.35f},
       // Wherever the swing is now, it may be over the hand when the ball flies.
       {"a ball under a swing's sweep", {2.5f, 0.35f, 0}, {{{2.5f, 3.3f, 0}, {1.5f, 0.4f, 2}}}, any, -100, true},
+      // Dropped off a ledge beside its underside (x 4.2 to 5.7, 1.6 up): the
+      // body starts against it and must still walk away from it.
+      {"standing wedged by a ledge's edge", {1.5f, 0.35f, 0}, {{{4.95f, 1.8f, 0}, {1.5f, 0.4f, 2}}}, 1.5f},
   };
   for (const Case& k : cases) {
     Court c;
