@@ -41,6 +41,7 @@ void Animator::Reset() {
   bones_.clear();
   bound_ = false;
   fading_ = false;
+  quiet_ = false;
   stateTime_ = 0;
   state_ = 0;
   if (!controller_) return;
@@ -79,6 +80,8 @@ void Animator::SetValue(int id, std::string_view name, AnimatorParameterType typ
     WarnOnce(id, "parameter " + shown() + " has another type");
     return;
   }
+  // The characters set some every frame to what they were.
+  if (values_[i] != value) quiet_ = false;
   values_[i] = value;
 }
 
@@ -109,6 +112,7 @@ void Animator::Play(int hash) {
   state_ = s;
   stateTime_ = 0;
   fading_ = false;
+  quiet_ = false;
 }
 
 int Animator::FindBone(std::string_view name) const {
@@ -168,21 +172,29 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 }
 
 bool Animator::TryTransition() {
+  if (quiet_) return false;
   const AnimatorTransition* fired = nullptr;
+  bool timed = false;  // an exit time may come due with nothing set
   for (const AnimatorTransition& t : controller_->anyState) {
     if (t.target == state_ && !t.canTransitionToSelf) continue;
+    timed = timed || t.hasExitTime;
     if (ConditionsHold(t)) {
       fired = &t;
       break;
     }
   }
   if (!fired)
-    for (const AnimatorTransition& t : controller_->states[state_].transitions)
+    for (const AnimatorTransition& t : controller_->states[state_].transitions) {
+      timed = timed || t.hasExitTime;
       if (ConditionsHold(t)) {
         fired = &t;
         break;
       }
-  if (!fired) return false;
+    }
+  if (!fired) {
+    quiet_ = !timed;
+    return false;
+  }
   for (const AnimatorCondition& c : fired->conditions)
     if (controller_->parameters[c.parameter].type == AnimatorParameterType::Trigger) values_[c.parameter] = 0;
   Enter(fired->target, fired->duration);
@@ -191,6 +203,7 @@ bool Animator::TryTransition() {
 
 void Animator::Enter(int state, float fade) {
   state_ = state;
+  quiet_ = false;
   stateTime_ = 0;
   // Fade from wherever the bones are now, even in the middle of another fade.
   for (Bone& b : bones_) {

@@ -103,6 +103,9 @@ class Animator : public Component {
   const AnimatorController* resetFor_ = nullptr;  // the controller values_ and state_ belong to
   std::vector<float> values_;  // by parameter index; triggers and bools are 0 or 1
   int state_ = 0;
+  // No transition fired in the last try and none can fire until a value is
+  // set or the state changes (none waits on an exit time): the try is skipped.
+  bool quiet_ = false;
   float stateTime_ = 0;
   bool fading_ = false;
   float fadeTime_ = 0;

@@ -84,6 +84,29 @@ TEST_F(AnimatorTriggers, ATriggerWaitsUntilTheRestOfItsConditionsHold) {
   EXPECT_TRUE(animator->GetBool("Armed"));  // bools are never consumed
 }
 
+// Frames in which nothing could fire are not tried again until something
+// they read changes: a value set to another value, or a jump to a state.
+TEST_F(AnimatorTriggers, AStateThatWaitedFiresOnceAValueChangesOrItIsEnteredByPlay) {
+  Make(Machine("", R"({"to": "Hurt", "conditions": [{"parameter": "Speed", "greater": 0.5}], "duration": 0})"));
+  animator->SetFloat("Speed", 0.75f);
+  tw.Step(2);  // Idle has no way out
+  EXPECT_TRUE(animator->IsInState("Idle"));
+  animator->Play("Moving");
+  tw.Step();
+  EXPECT_TRUE(animator->IsInState("Hurt"));
+
+  animator->Play("Moving");
+  animator->SetFloat("Speed", 0.25f);
+  for (int i = 0; i < 3; ++i) {
+    animator->SetFloat("Speed", 0.25f);  // set every frame to what it was
+    tw.Step();
+  }
+  EXPECT_TRUE(animator->IsInState("Moving"));
+  animator->SetFloat("Speed", 0.6f);
+  tw.Step();
+  EXPECT_TRUE(animator->IsInState("Hurt"));
+}
+
 TEST_F(AnimatorTriggers, AnyStateTransitionsWinAndReenterOnlyWhenAllowed) {
   for (bool toSelf : {false, true}) {
     SCOPED_TRACE(toSelf);
