@@ -71,6 +71,15 @@ void ExpectColor(const Png& img, vec3 screen, glm::ivec3 expected, int tolerance
   EXPECT_LE(std::abs(got.b - expected.b), tolerance) << what << " b " << got.b << " vs " << expected.b;
 }
 
+// The main camera at `pos`; `look` turns it toward a point.
+Camera& AddMainCamera(World& w, vec3 pos, const vec3* look = nullptr) {
+  auto& o = w.CreateObject("Camera");
+  o.SetTag("MainCamera");
+  o.transform().SetPosition(pos);
+  if (look) o.transform().LookAt(*look);
+  return o.AddComponent<Camera>();
+}
+
 SceneObject& AddMesh(World& w, const char* name, const char* mesh, vec3 pos, vec3 scale, Color c, bool unlit = false) {
   auto& o = w.CreateObject(name);
   o.transform().SetPosition(pos);
@@ -91,11 +100,8 @@ TEST(WindowScreenshot, KnownSceneHasTheExpectedColoursAtKnownPixels) {
   testing_support::TempDir dir;
   App app({.width = 540, .height = 960, .vsync = false, .title = "screenshot-test"});
   World& w = app.world();
-  auto& camObj = w.CreateObject("Camera");
-  camObj.SetTag("MainCamera");
-  camObj.transform().SetPosition({0, 6, -8});
-  camObj.transform().LookAt({0, 0.5f, 0});
-  auto& cam = camObj.AddComponent<Camera>();
+  const vec3 look(0, 0.5f, 0);
+  auto& cam = AddMainCamera(w, {0, 6, -8}, &look);
   cam.backgroundColor = Color(0.2f, 0.4f, 0.6f, 1);
   auto& lightObj = w.CreateObject("Light");
   lightObj.transform().SetEulerAngles({90, 0, 0});  // straight down
@@ -140,10 +146,7 @@ TEST(WindowScreenshot, ALabelsOutlineRimsItsGlyphs) {
   testing_support::TempDir dir;
   App app({.width = 540, .height = 960, .vsync = false, .title = "label-test"});
   World& w = app.world();
-  auto& camObj = w.CreateObject("Camera");
-  camObj.SetTag("MainCamera");
-  camObj.transform().SetPosition({0, 0, -10});
-  auto& cam = camObj.AddComponent<Camera>();
+  auto& cam = AddMainCamera(w, {0, 0, -10});
   cam.backgroundColor = Color(0, 0, 0, 1);
   auto& label = w.CreateObject("Label").AddComponent<TextMesh>();
   label.text = "Rival";
@@ -173,10 +176,7 @@ TEST(WindowInput, XdotoolDragGivesPhasesAtWorldPointsOnThePlane) {
   ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is missing";
   App app({.width = 540, .height = 960, .vsync = false, .title = "drag-test"});
   World& w = app.world();
-  auto& camObj = w.CreateObject("Camera");
-  camObj.SetTag("MainCamera");
-  camObj.transform().SetPosition({0, 0, -10});
-  auto& cam = camObj.AddComponent<Camera>();
+  auto& cam = AddMainCamera(w, {0, 0, -10});
   cam.fieldOfView = 60;
   app.Run(5);
   const unsigned long id = app.nativeWindowId();
