@@ -287,9 +287,29 @@ std::vector<vec3> ThrowSolver::GoalThrows(const vec3& from, const vec3& goal, fl
 }
 
 std::vector<vec3> ThrowSolver::Gentlest(std::vector<vec3> arcs, size_t n) {
-  std::stable_sort(arcs.begin(), arcs.end(), [](const vec3& a, const vec3& b) { return glm::length(a) < glm::length(b); });
+  std::stable_sort(arcs.begin(), arcs.end(), [](const vec3& a, const vec3& b) { return Speed(a) < Speed(b); });
   if (arcs.size() > n) arcs.resize(n);
   return arcs;
+}
+
+std::vector<vec3> ThrowSolver::GentlestGoalThrows(const vec3& from, const vec3& goal, size_t n, float steepness,
+                                                  const CourtBox* volume) const {
+  const vec3 aim = AimThrough(goal, volume);
+  const std::vector<Rise> rises = Rises(from, aim.y, 0.5f);
+  // Every rise's launch is known before it is judged: judged slowest first
+  // (a stable order, as Gentlest's), the first n that pass are the n
+  // slowest of those that pass, in Gentlest's order.
+  std::vector<std::pair<float, size_t>> order;
+  order.reserve(rises.size());
+  for (size_t i = 0; i < rises.size(); ++i) order.emplace_back(Speed(LaunchOf(from, aim, rises[i])), i);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<vec3> out;
+  vec3 launch;
+  for (const auto& [speed, i] : order) {
+    if (out.size() >= n) break;
+    if (ArcFor(from, aim, steepness, rises[i], volume, model_.aimSpare, launch)) out.push_back(launch);
+  }
+  return out;
 }
 
 std::vector<vec3> ThrowSolver::WayOut(const vec3& from, const vec3& toward) const {
@@ -359,8 +379,8 @@ std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float st
 
 bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, const Rise& rise,
                          const CourtBox* volume, float spare, vec3& launch) const {
-  launch = vec3((goal.x - from.x) / rise.perUnit, rise.vy, 0);
-  if (glm::length(launch) > model_.maxSpeed()) return false;
+  launch = LaunchOf(from, goal, rise);
+  if (Speed(launch) > model_.maxSpeed()) return false;
   // Any launch of this rise rises and falls alike (drag slows both axes
   // alike); across, it goes from the hand to about the goal.
   const float reach = std::fabs(launch.x) * static_cast<float>(model_.step) + 0.05f;

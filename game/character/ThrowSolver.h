@@ -70,6 +70,9 @@ class ThrowSolver {
   // The `n` slowest of `arcs`, slowest first: the throws a small error in
   // the angle moves least, the ones a person learns to throw.
   static std::vector<engine::vec3> Gentlest(std::vector<engine::vec3> arcs, size_t n);
+  // Gentlest(GoalThrows(...), n), judging only as many arcs as it takes.
+  std::vector<engine::vec3> GentlestGoalThrows(const engine::vec3& from, const engine::vec3& goal, size_t n,
+                                               float steepness = 1.3f, const CourtBox* volume = nullptr) const;
 
   // The drag (world units, before the length limit) that launches `velocity`.
   engine::vec3 DragFor(const engine::vec3& velocity) const { return velocity * (model_.mass / model_.hitPower); }
@@ -105,6 +108,12 @@ class ThrowSolver {
   struct Span {
     engine::vec2 lo{0.f}, hi{0.f};
   };
+  // The launch of `rise` toward `goal`, and a launch's speed: one place
+  // each, so that sorting and judging see the same bits.
+  static engine::vec3 LaunchOf(const engine::vec3& from, const engine::vec3& goal, const Rise& rise) {
+    return engine::vec3((goal.x - from.x) / rise.perUnit, rise.vy, 0);
+  }
+  static float Speed(const engine::vec3& v) { return glm::length(v); }
   // Calls each(rise) for the apex heights tried, lowest first, while it returns true.
   template <class F>
   void EachRise(const engine::vec3& from, float goalY, float minGain, F&& each) const;

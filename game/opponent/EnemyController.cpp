@@ -310,13 +310,12 @@ bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse, bool& lob) {
   const ThrowSolver solver(Model(), ThrowSolver::BoxesOf(*levels->currLoadedLevel));
   CourtBox volume;
   const bool hasVolume = ThrowSolver::VolumeOf(*levels->goal.get(), volume);
-  std::vector<vec3> arcs =
-      solver.GoalThrows(from, levels->goal->transform().position(), 1.3f, hasVolume ? &volume : nullptr);
+  std::vector<vec3> arcs = solver.GentlestGoalThrows(from, levels->goal->transform().position(), kGentleArcs, 1.3f,
+                                                     hasVolume ? &volume : nullptr);
   // No clear shot from here (behind the divider, under a ledge, under the
   // hoop): lob the ball toward home, to throw from there next time.
   float errorShare = 1;
   if (!arcs.empty()) {
-    arcs = ThrowSolver::Gentlest(std::move(arcs), kGentleArcs);
     // No goal since the last goal throw: that one missed.
     const int score = gameManager ? gameManager->enemyScore : 0;
     missesInRow_ = scoreAtGoalThrow_ >= 0 && score == scoreAtGoalThrow_ ? missesInRow_ + 1 : 0;

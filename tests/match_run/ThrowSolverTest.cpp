@@ -330,15 +330,46 @@ TEST(ThrowSolver, ALedgeOverTheHandBarsTheWayUp) {
     });
 }
 
-// The arcs to `goal` worked out one apex height at a time from the public
-// pieces: every flight stepped whole, every box asked at every step. The
-// solver shares flights between targets and asks only the boxes a flight
-// can come near; the answers must be the same to the bit.
+// Where the flight first comes down through height y, stepped for the whole
+// of maxFlight (no flight cut short), with `boxes` every box asked at every
+// step: too near one is barred, except moving away from a box it starts
+// against (a way out from under a ledge).
+bool CrossingStepByStep(const ThrowSolver& solver, const vec3& from, vec3 v, float y, vec3& at, vec3& there,
+                        const std::vector<CourtBox>* boxes = nullptr) {
+  const ThrowModel& m = solver.model();
+  const float dt = static_cast<float>(m.step), damping = std::exp(-m.drag * dt);
+  std::vector<bool> leaving;
+  if (boxes)
+    for (const CourtBox& b : *boxes) leaving.push_back(!b.moving && solver.Near(b, from));
+  vec3 p = from;
+  bool crossed = false, barred = false;
+  for (int i = 0; i < static_cast<int>(m.maxFlight / m.step); ++i) {
+    v = (v + m.gravity * dt) * damping;
+    const vec3 next = p + v * dt;
+    for (size_t b = 0; boxes && b < boxes->size() && !crossed; ++b) {
+      const CourtBox& k = (*boxes)[b];
+      if (!solver.Near(k, next)) leaving[b] = false;
+      else if (!leaving[b] || Gap(k, next) < Gap(k, p) - 1e-5f) barred = true;
+    }
+    if (!crossed && !barred && v.y < 0 && p.y >= y && next.y < y) {
+      at = p + (next - p) * ((p.y - y) / (p.y - next.y));
+      there = v;
+      crossed = true;
+    }
+    p = next;
+  }
+  return crossed;
+}
+
+// The arcs to `goal` worked out one apex height at a time: every flight
+// stepped whole, every box asked at every step. The solver shares flights
+// between targets, asks only the boxes a flight can come near and judges
+// the gentlest arcs first; the answers must be the same to the bit.
 // With a volume: aimed at the middle of its top, first touching it falling
 // steeply, and falling on through its floor inside it, also turned by the
 // spare either way.
-std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const vec3& from, vec3 goal, float steepness,
-                                 float minGain, const CourtBox* volume = nullptr) {
+std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const std::vector<CourtBox>& boxes, const vec3& from,
+                                 vec3 goal, float steepness, float minGain, const CourtBox* volume = nullptr) {
   const ThrowModel& m = solver.model();
   if (volume) goal = vec3(volume->center.x, volume->center.y + volume->half.y, goal.z);
   // Whether the flight first comes within the trigger's room of the volume falling steeply.
@@ -354,18 +385,19 @@ std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const vec3& from, ve
   };
   const auto dropsThrough = [&](const vec3& v) {
     vec3 at, there;
-    return solver.CrossingDown(from, v, volume->center.y - volume->half.y, at, there, true) &&
+    return CrossingStepByStep(solver, from, v, volume->center.y - volume->half.y, at, there, &boxes) &&
            std::fabs(at.x - volume->center.x) < volume->half.x;
   };
   std::vector<vec3> out;
   for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
     const float vy = std::sqrt(2 * -m.gravity.y * (std::max(goal.y, from.y) + gain - from.y));
     vec3 at, there;
-    if (!solver.CrossingDown(from, vec3(1, vy, 0), goal.y, at, there)) continue;
+    if (!CrossingStepByStep(solver, from, vec3(1, vy, 0), goal.y, at, there)) continue;
     if (at.x - from.x <= 1e-4f) continue;
     const vec3 launch((goal.x - from.x) / (at.x - from.x), vy, 0);
     if (glm::length(launch) > m.maxSpeed()) continue;
-    if (!solver.CrossingDown(from, launch, goal.y, at, there, true) || -there.y < steepness * std::fabs(there.x))
+    if (!CrossingStepByStep(solver, from, launch, goal.y, at, there, &boxes) ||
+        -there.y < steepness * std::fabs(there.x))
       continue;
     if (volume) {
       if (!fallsIn(launch) || !dropsThrough(launch)) continue;
@@ -383,11 +415,12 @@ std::vector<vec3> ArcsStepByStep(const ThrowSolver& solver, const vec3& from, ve
 
 // The way out: the first of the 12 points from `toward` back to the hand
 // with an arc, highest first.
-std::vector<vec3> WayOutStepByStep(const ThrowSolver& solver, const vec3& from, const vec3& toward) {
+std::vector<vec3> WayOutStepByStep(const ThrowSolver& solver, const std::vector<CourtBox>& boxes, const vec3& from,
+                                   const vec3& toward) {
   for (int k = 0; k < 12; ++k) {
     const float f = 1.f - static_cast<float>(k) / 12;
     const vec3 goal(from.x + (toward.x - from.x) * f, toward.y, 0);
-    const std::vector<vec3> out = ArcsStepByStep(solver, from, goal, 0, 0);
+    const std::vector<vec3> out = ArcsStepByStep(solver, boxes, from, goal, 0, 0);
     if (!out.empty()) return {out.rbegin(), out.rend()};
   }
   return {};
@@ -437,13 +470,13 @@ TEST(ThrowSolver, ArcsAndWaysOutAreThoseOfAskingEveryBoxAtEveryStep) {
     exact.aimSpare = 0;
     const ThrowSolver unturned(exact, c.court);
     const std::vector<vec3> out = solver.WayOut(c.hand, c.toward);
-    EXPECT_TRUE(SameBits(out, WayOutStepByStep(solver, c.hand, c.toward))) << c.what;
+    EXPECT_TRUE(SameBits(out, WayOutStepByStep(solver, c.court, c.hand, c.toward))) << c.what;
     ways += !out.empty();
     for (const vec3& goal : goals)
       for (const float dx : {-2.5f, 0.f, 2.5f}) {
         const vec3 hand = c.hand + vec3(dx, 0, 0);
         const std::vector<vec3> arcs = solver.GoalThrows(hand, goal);
-        EXPECT_TRUE(SameBits(arcs, ArcsStepByStep(solver, hand, goal, 1.3f, 0.5f))) << c.what << " at " << dx;
+        EXPECT_TRUE(SameBits(arcs, ArcsStepByStep(solver, c.court, hand, goal, 1.3f, 0.5f))) << c.what << " at " << dx;
         EXPECT_EQ(solver.HasGoalThrow(hand, goal), !arcs.empty()) << c.what << " at " << dx;
         throws += !arcs.empty();
         // Into a volume at the goal: on down through its floor past the
@@ -452,9 +485,13 @@ TEST(ThrowSolver, ArcsAndWaysOutAreThoseOfAskingEveryBoxAtEveryStep) {
         const CourtBox volume{{goal.x, goal.y}, {0.8f, 0.25f}};
         for (const ThrowSolver* s : {&solver, &unturned}) {
           const std::vector<vec3> into = s->GoalThrows(hand, goal, 1.3f, &volume);
-          EXPECT_TRUE(SameBits(into, ArcsStepByStep(*s, hand, goal, 1.3f, 0.5f, &volume)))
+          EXPECT_TRUE(SameBits(into, ArcsStepByStep(*s, c.court, hand, goal, 1.3f, 0.5f, &volume)))
               << c.what << " at " << dx << " into the volume, spare " << s->model().aimSpare;
           EXPECT_EQ(s->HasGoalThrow(hand, goal, 1.3f, &volume), !into.empty()) << c.what << " at " << dx;
+          // The gentlest few, judging only as many as it takes.
+          for (const size_t n : {size_t{1}, size_t{2}, size_t{4}, size_t{64}})
+            EXPECT_TRUE(SameBits(s->GentlestGoalThrows(hand, goal, n, 1.3f, &volume), ThrowSolver::Gentlest(into, n)))
+                << c.what << " at " << dx << ", " << n << " gentlest";
           intoVolume += !into.empty();
         }
       }
