@@ -25,8 +25,8 @@ fs::path BenchDir() {
 
 // Per-write latency, with the median and 99th percentile as counters (the
 // benchmark's own figure is the mean).
-template <class Write>
-void Measure(benchmark::State& state, Write write) {
+template <class Write, class Settle = void (*)(engine::PrefStore&)>
+void Measure(benchmark::State& state, Write write, Settle settle = [](engine::PrefStore&) {}) {
   engine::Log::SetConsoleEnabled(false);
   const fs::path dir = BenchDir();
   {
@@ -37,6 +37,7 @@ void Measure(benchmark::State& state, Write write) {
     us.reserve(1 << 16);
     int32_t n = 0;
     for (auto _ : state) {
+      settle(store);
       const auto t0 = std::chrono::steady_clock::now();
       write(store, n++);
       const auto t1 = std::chrono::steady_clock::now();
@@ -63,6 +64,20 @@ void BM_PrefGetInt(benchmark::State& state) {
   Measure(state, [](engine::PrefStore& s, int32_t n) { benchmark::DoNotOptimize(s.GetInt("ballPrices_57", 0)); });
 }
 BENCHMARK(BM_PrefGetInt)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// A write followed by Save, as the review prompt does between levels: what
+// the calling (frame) thread waits for. Untimed before each, the previous
+// Save's disk sync is let finish, as one comes minutes apart in the game.
+void BM_PrefSetIntAndSave(benchmark::State& state) {
+  Measure(
+      state,
+      [](engine::PrefStore& s, int32_t n) {
+        s.SetInt("IN_APP_REVIEW_ASKED", n);
+        s.Save();
+      },
+      [](engine::PrefStore& s) { s.WaitForSave(); });
+}
+BENCHMARK(BM_PrefSetIntAndSave)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
 

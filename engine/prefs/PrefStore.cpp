@@ -5,10 +5,15 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <unistd.h>
 
 #include "engine/core/FileUri.h"
@@ -104,6 +109,92 @@ struct PrefStore::Db {
   }
 };
 
+// Save's checkpoint, on a thread of its own: the checkpoint syncs the log
+// and then the database file (about 2 ms here), which a frame must not wait
+// for. Its own connection, so the store's connection stays the frame
+// thread's alone; SQLite lets a checkpoint run beside readers and a writer.
+class PrefStore::Saver {
+ public:
+  explicit Saver(std::filesystem::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
+  ~Saver() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();  // a checkpoint asked for still runs first
+  }
+  void Request() {
+    {
+      std::lock_guard lock(mutex_);
+      ++requested_;
+    }
+    wake_.notify_all();
+  }
+  // Waits for every checkpoint asked for so far; the first failure met
+  // since the last call, or "".
+  std::string Wait() {
+    std::unique_lock lock(mutex_);
+    const uint64_t target = requested_;
+    finished_.wait(lock, [&] { return done_ >= target; });
+    return std::exchange(error_, {});
+  }
+  std::string TakeError() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(error_, {});
+  }
+
+ private:
+  void Run() {
+    sqlite3* db = nullptr;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || done_ < requested_; });
+      if (done_ == requested_) break;
+      // One checkpoint covers every Save asked for before it starts.
+      const uint64_t target = requested_;
+      lock.unlock();
+      std::string failure = Checkpoint(db);
+      lock.lock();
+      done_ = target;
+      if (error_.empty()) error_ = std::move(failure);
+      finished_.notify_all();
+    }
+    lock.unlock();
+    if (db) sqlite3_close(db);
+  }
+  std::string Checkpoint(sqlite3*& db) {
+    if (!db) {
+      if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        db = nullptr;
+        return reason;
+      }
+      sqlite3_busy_timeout(db, kOpenBusyMs);
+      // A checkpoint on a connection that has not read the file yet does not
+      // know the file is in WAL mode, and does nothing.
+      if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::string reason = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        db = nullptr;
+        return reason;
+      }
+    }
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) return sqlite3_errmsg(db);
+    return {};
+  }
+
+  const std::filesystem::path file_;
+  std::mutex mutex_;
+  std::condition_variable wake_, finished_;
+  uint64_t requested_ = 0, done_ = 0;
+  bool stop_ = false;
+  std::string error_;
+  std::thread thread_;  // last: starts once the rest is built
+};
+
 PrefStore::PrefStore() : PrefStore(Paths::DataDir() / kFileName) {}
 
 PrefStore::PrefStore(std::filesystem::path file) : file_(std::move(file)), db_(std::make_unique<Db>()) {
@@ -143,6 +234,11 @@ PrefStore::PrefStore(std::filesystem::path file) : file_(std::move(file)), db_(s
 }
 
 PrefStore::~PrefStore() {
+  if (saver_) {
+    const std::string failure = saver_->Wait();
+    if (!failure.empty()) Log::Error("Preference store save failed: " + failure);
+    saver_.reset();  // before the store's connection closes, which is then the last one
+  }
   if (waiting_.empty() || !db_->db) return;
   sqlite3_busy_timeout(db_->db, kCloseBusyMs);
   if (!Flush())
@@ -384,8 +480,16 @@ void PrefStore::Save() {
   if (!waiting_.empty()) Flush();
   // A checkpoint syncs the log to disk first, so everything written so far
   // also survives a power cut.
-  const int rc = sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  if (rc != SQLITE_OK && rc != SQLITE_BUSY) Log::Error("Preference store save failed: " + db_->Error());
+  if (!saver_) saver_ = std::make_unique<Saver>(file_);
+  else if (const std::string failure = saver_->TakeError(); !failure.empty())
+    Log::Error("Preference store save failed: " + failure);
+  saver_->Request();
+}
+
+void PrefStore::WaitForSave() {
+  if (!saver_) return;
+  if (const std::string failure = saver_->Wait(); !failure.empty())
+    Log::Error("Preference store save failed: " + failure);
 }
 
 }  // namespace engine

@@ -36,8 +36,13 @@ class PrefStore final : public Service {
   void SetInt(std::string_view key, int32_t value);
   float GetFloat(std::string_view key, float defaultValue = 0.f) const;
   void SetFloat(std::string_view key, float value);
-  // Writes are already committed; this also makes them safe from a power cut.
+  // Writes are already committed; this also makes them safe from a power
+  // cut. The disk sync (a checkpoint) runs on the store's own thread with a
+  // connection of its own, so the caller does not wait for the disk; it has
+  // finished once WaitForSave returns, and the store waits for it on close.
   void Save();
+  // Blocks until the disk sync of every earlier Save has finished.
+  void WaitForSave();
 
   const std::filesystem::path& file() const { return file_; }
   // False when the file could not be used at all, or only read (a read-only
@@ -49,6 +54,7 @@ class PrefStore final : public Service {
 
  private:
   struct Db;
+  class Saver;
   enum class OpenResult { Ok, Unreadable, Failed };
   OpenResult Open(const std::filesystem::path& file, std::string& reason);
   bool OpenCopyOf(const std::filesystem::path& file, std::string& reason);
@@ -68,6 +74,7 @@ class PrefStore final : public Service {
 
   std::filesystem::path file_;
   std::unique_ptr<Db> db_;
+  std::unique_ptr<Saver> saver_;  // started by the first Save
   bool persistent_ = false;
 };
 

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
+#include "engine/core/FileUri.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/prefs/PrefStore.h"
@@ -98,6 +100,45 @@ TEST_F(PrefsFixture, DefaultPlaceIsTheDataFolder) {
   }
   EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite"));
   EXPECT_EQ(PrefStore(file).GetInt("x", 0), 5);
+}
+
+// The value in the database file alone, leaving its write-ahead log out:
+// what a power cut leaves when only that file had reached the disk.
+std::optional<int64_t> InFileAlone(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::optional<int64_t> out;
+  if (sqlite3_open_v2(FileUri(file, "immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+TEST_F(PrefsFixture, SaveBringsEveryEarlierWriteIntoTheDatabaseFileWhileWritesGoOn) {
+  PrefStore s(file);
+  s.SetInt("coins", 100);
+  EXPECT_EQ(InFileAlone(file, "coins"), std::nullopt) << "a write alone waits in the log";
+  s.Save();
+  // Writes and reads go on while a save's sync may be running.
+  for (int i = 0; i < 200; ++i) {
+    s.SetInt("coins", 100 + i);
+    EXPECT_EQ(s.GetInt("coins", 0), 100 + i);
+    if (i % 50 == 0) s.Save();
+  }
+  s.WaitForSave();
+  const std::optional<int64_t> saved = InFileAlone(file, "coins");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_GE(*saved, 250) << "the last Save came after the write of 250";
+  s.Save();
+  s.WaitForSave();
+  EXPECT_EQ(InFileAlone(file, "coins"), 299);
+  EXPECT_EQ(log.Lines().size(), 0u);
 }
 
 std::string ReadBytes(const fs::path& p) {
