@@ -11,12 +11,15 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/bullet/BulletScene.h"
+#include "engine/physics/bullet/RayJudge.h"
 
 namespace engine {
 
 using physics_detail::BodyRecord;
 using physics_detail::BulletScene;
 using physics_detail::CollisionProxy;
+using physics_detail::JudgeRay;
+using physics_detail::RayVerdict;
 using physics_detail::ToBt;
 using physics_detail::ToVec;
 
@@ -69,63 +72,45 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
   int count = 0;
 };
 
-// Whether the segment from a to b may cross the box grown by `slack`
-// (exact in doubles; the slack covers Bullet's float rounding).
-bool MayCross(const btVector3& lo, const btVector3& hi, const btVector3& a, const btVector3& b, double slack) {
-  double t0 = 0, t1 = 1;
-  for (int i = 0; i < 3; ++i) {
-    const double from = a[i], d = double(b[i]) - from;
-    const double low = lo[i] - slack, high = hi[i] + slack;
-    if (d == 0) {
-      if (from < low || from > high) return false;
-      continue;
-    }
-    double u = (low - from) / d, v = (high - from) / d;
-    if (u > v) std::swap(u, v);
-    t0 = std::max(t0, u);
-    t1 = std::min(t1, v);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
 const btDbvtAabbMm& LeafBox(const btRigidBody& body) {
   return static_cast<const btDbvtProxy*>(body.getBroadphaseHandle())->leaf->volume;
 }
 
-// Bullet's rayTest visits every object whose broadphase box the ray
-// crosses and casts against the visible ones, closest first wins. Most of
-// the game's rays have no visible object in reach, or one: those are
-// answered without the walk over the broadphase tree, with the same
-// answer. `only` is the one body that may be in reach; the count stops at 2.
-int InReach(const BulletScene& scene, const btVector3& from, const btVector3& to, double slack, uint32_t mask,
-            const btRigidBody*& only) {
+// The ray as Bullet's rayTest walks its broadphase tree with it
+// (btSingleRayCallback, btDbvt::rayTestInternal): the same float
+// operations, so the same boxes met. The walk casts against the visible
+// objects whose leaf boxes it meets; a box above a leaf in the tree holds
+// it, so the walk reaches every leaf box the ray meets.
+struct WalkRay {
+  WalkRay(const btVector3& start, const btVector3& to) : from(start) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+    for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0.0;
+    lambdaMax = dir.dot(to - from);
+  }
+  bool Meets(const btDbvtAabbMm& box) const {
+    const btVector3 point(0, 0, 0);  // the walk's ray has no box of its own
+    const btVector3 bounds[2] = {box.Mins() - point, box.Maxs() - point};
+    btScalar tmin = 1.f;
+    return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
+  }
+  btVector3 from, inverse;
+  unsigned int signs[3];
+  btScalar lambdaMax;
+};
+
+// The visible bodies the walk would cast against: the first few to
+// `met`; the count stops at one more than fit.
+constexpr int kMetMost = 4;
+int Met(const BulletScene& scene, const WalkRay& ray, uint32_t mask, const btRigidBody* (&met)[kMetMost]) {
   int n = 0;
   for (const auto& r : scene.records()) {
-    if (!r->body || !r->inWorld || !Visible(r->body.get(), mask)) continue;
-    const btDbvtAabbMm& box = LeafBox(*r->body);
-    if (!MayCross(box.Mins(), box.Maxs(), from, to, slack)) continue;
-    only = r->body.get();
-    if (++n == 2) break;
+    if (!r->body || !r->inWorld || !Visible(r->body.get(), mask) || !ray.Meets(LeafBox(*r->body))) continue;
+    if (n == kMetMost) return n + 1;
+    met[n++] = r->body.get();
   }
   return n;
-}
-
-// A body whose broadphase box holds its shape with room to spare is met by
-// Bullet's walk whenever a ray comes near enough its shape to hit it (a
-// cast reports a hit within about a millimetre of the shape). Right after
-// a body moved, its box lags its pose until the next step.
-bool Settled(const btRigidBody& body) {
-  constexpr btScalar kRoom = 0.01f;
-  btVector3 lo, hi;
-  body.getCollisionShape()->getAabb(body.getWorldTransform(), lo, hi);
-  const btDbvtAabbMm& box = LeafBox(body);
-  const btVector3 room(kRoom, kRoom, kRoom);
-  lo -= room;
-  hi += room;
-  const btVector3 &min = box.Mins(), &max = box.Maxs();
-  return min.x() <= lo.x() && min.y() <= lo.y() && min.z() <= lo.z() && max.x() >= hi.x() && max.y() >= hi.y() &&
-         max.z() >= hi.z();
 }
 
 }  // namespace
@@ -203,38 +188,68 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
   if (apart_) apart_->SetLayerCollision(layerA, layerB, collide);
 }
 
-bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
-                           LayerMask mask) const {
+PhysicsWorld::RayMemo::Key PhysicsWorld::RayKey(const vec3& origin, const vec3& direction, float maxDistance,
+                                                LayerMask mask) {
   RayMemo::Key key;
   std::memset(&key, 0, sizeof key);  // compared bytewise: no stray padding
   key.origin = origin;
   key.direction = direction;
   key.maxDistance = maxDistance;
   key.mask = mask.value;
-  const uint64_t epoch = scene_->QueryEpoch(mask.value) + SceneObject::LayerChanges();
-  for (const RayMemo& m : rays_)
-    if (m.valid && m.epoch == epoch && std::memcmp(&m.key, &key, sizeof key) == 0) {
-      // What the cast wrote into `hit`, written again.
-      if (m.hit) hit = m.result;
-      else if (m.clearedCollider) hit.collider = nullptr;
-      return m.hit;
-    }
+  return key;
+}
+
+PhysicsWorld::RayMemo* PhysicsWorld::FindRay(const RayMemo::Key& key, uint64_t epoch) const {
+  for (RayMemo& m : rays_)
+    if (m.valid && m.epoch == epoch && std::memcmp(&m.key, &key, sizeof key) == 0) return &m;
+  return nullptr;
+}
+
+PhysicsWorld::RayMemo& PhysicsWorld::NextRay(const RayMemo::Key& key, uint64_t epoch) const {
   RayMemo& m = rays_[nextRay_];
   nextRay_ = (nextRay_ + 1) % static_cast<int>(std::size(rays_));
   m.key = key;
   m.epoch = epoch;
+  m.valid = true;
+  return m;
+}
+
+void PhysicsWorld::CastInto(RayMemo& m, bool whetherOnly) const {
   m.result = RaycastHit{};
-  const CastResult r = Cast(origin, direction, m.result, maxDistance, mask);
+  bool full = true;
+  const CastResult r = Cast(m.key.origin, m.key.direction, m.result, m.key.maxDistance, LayerMask(m.key.mask),
+                            whetherOnly ? &full : nullptr);
   m.hit = r == CastResult::Hit;
   m.clearedCollider = r == CastResult::NoCollider;
-  m.valid = true;
-  if (m.hit) hit = m.result;
-  else if (m.clearedCollider) hit.collider = nullptr;
+  m.full = full;
+}
+
+bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask) const {
+  const RayMemo::Key key = RayKey(origin, direction, maxDistance, mask);
+  const uint64_t epoch = scene_->QueryEpoch(mask.value) + SceneObject::LayerChanges();
+  RayMemo* m = FindRay(key, epoch);
+  if (!m) CastInto(*(m = &NextRay(key, epoch)), false);
+  // Asked before only whether it hits: the same cast again, in full (the
+  // epoch holds, so nothing it meets changed).
+  else if (!m->full) CastInto(*m, false);
+  // What the cast wrote into `hit`, written again.
+  if (m->hit) hit = m->result;
+  else if (m->clearedCollider) hit.collider = nullptr;
+  return m->hit;
+}
+
+bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask) const {
+  const RayMemo::Key key = RayKey(origin, direction, maxDistance, mask);
+  const uint64_t epoch = scene_->QueryEpoch(mask.value) + SceneObject::LayerChanges();
+  if (const RayMemo* m = FindRay(key, epoch)) return m->hit;
+  RayMemo& m = NextRay(key, epoch);
+  CastInto(m, true);
   return m.hit;
 }
 
 PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& direction, RaycastHit& hit,
-                                            float maxDistance, LayerMask mask) const {
+                                            float maxDistance, LayerMask mask, bool* full) const {
   const float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0)) return CastResult::Miss;
   const float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
@@ -242,18 +257,34 @@ PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& dire
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * reach);
   ClosestRay cb(from, to, mask);
-  // Far and long rays keep Bullet's walk: float rounding there outgrows
-  // any slack worth having.
+  const btRigidBody* met[kMetMost];
+  const int n = directRays_ && to != from ? Met(*scene_, WalkRay(from, to), mask.value, met) : kMetMost + 1;
+  if (n == 0) return CastResult::Miss;
+  // Told by the shapes where Bullet's cast cannot answer otherwise: started
+  // well inside each body met, a miss; for a caller asking only whether,
+  // passing well into one, a hit (any hit on our shapes names a collider).
+  // Far from the origin the float rounding of Bullet's cast outgrows the
+  // margins there.
   const float extent = std::max({std::abs(origin.x), std::abs(origin.y), std::abs(origin.z)}) + reach;
-  const btRigidBody* only = nullptr;
-  const int near = directRays_ && extent < 1e4f ? InReach(*scene_, from, to, 1e-3 + 1e-5 * extent, mask, only) : 2;
-  if (near == 0) return CastResult::Miss;
-  if (near == 1 && extent < 1e3f && Settled(*only)) {
+  if (n <= kMetMost && extent < 1e3f) {
+    bool missed = true;
+    for (int i = 0; i < n && (missed || full); ++i) {
+      const RayVerdict v = JudgeRay(*met[i]->getCollisionShape(), met[i]->getWorldTransform(), from, to);
+      if (v == RayVerdict::Hit && full) {
+        *full = false;
+        return CastResult::Hit;
+      }
+      missed = missed && v == RayVerdict::Miss;
+    }
+    if (missed) return CastResult::Miss;
+  }
+  if (n == 1) {
+    // What the walk would cast, without the walk.
     btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
     fromT.setOrigin(from);
     toT.setOrigin(to);
-    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btRigidBody*>(only), only->getCollisionShape(),
-                                    only->getWorldTransform(), cb);
+    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btRigidBody*>(met[0]), met[0]->getCollisionShape(),
+                                    met[0]->getWorldTransform(), cb);
   } else {
     scene_->world().rayTest(from, to, cb);
   }
@@ -265,11 +296,6 @@ PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& dire
   hit.normal = glm::normalize(ToVec(cb.m_hitNormalWorld));
   hit.distance = cb.m_closestHitFraction * reach;
   return CastResult::Hit;
-}
-
-bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask) const {
-  RaycastHit hit;
-  return Raycast(origin, direction, hit, maxDistance, mask);
 }
 
 int PhysicsWorld::OverlapCapsule(const vec3& p0, const vec3& p1, float radius, Collider** results, int capacity,

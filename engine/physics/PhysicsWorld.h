@@ -75,9 +75,11 @@ class PhysicsWorld final : public Service {
   bool Raycast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance,
                LayerMask mask = LayerMask()) const;
   bool Raycast(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask = LayerMask()) const;
-  // A ray with at most one body in reach skips Bullet's walk over its
-  // broadphase tree (same answers). Off, every ray takes the walk: for
-  // checking that they agree.
+  // A ray whose line meets the broadphase box of at most one visible body
+  // skips Bullet's walk over its broadphase tree, and one clear of the
+  // surfaces of the bodies it meets is told by their shapes (a hit so only
+  // when asked whether it hits): the same answers. Off, every ray takes the
+  // walk: for checking that they agree.
   void SetDirectRays(bool on) { directRays_ = on; }
   // Solid colliders on the mask's layers that overlap the capsule from p0 to
   // p1: each written once into results, at most capacity; returns the count.
@@ -112,7 +114,10 @@ class PhysicsWorld final : public Service {
 
   // NoCollider: Bullet hit something that is no collider of ours (hit.collider is cleared).
   enum class CastResult { Miss, NoCollider, Hit };
-  CastResult Cast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask) const;
+  // With `full`, the caller asks only whether the ray hits: a hit may be
+  // told without its details, and *full is then cleared.
+  CastResult Cast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+                  bool* full = nullptr) const;
 
   // The Bullet side, for the components above only: the world the object's
   // layer lives in.
@@ -134,8 +139,13 @@ class PhysicsWorld final : public Service {
     } key;
     uint64_t epoch = 0;
     bool valid = false, hit = false, clearedCollider = false;
+    bool full = true;  // false: only whether it hits is known, `result` is empty
     RaycastHit result;
   };
+  static RayMemo::Key RayKey(const vec3& origin, const vec3& direction, float maxDistance, LayerMask mask);
+  RayMemo* FindRay(const RayMemo::Key& key, uint64_t epoch) const;
+  RayMemo& NextRay(const RayMemo::Key& key, uint64_t epoch) const;
+  void CastInto(RayMemo& m, bool whetherOnly) const;
   mutable RayMemo rays_[8];
   mutable int nextRay_ = 0;
 };

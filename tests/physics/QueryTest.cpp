@@ -1,6 +1,8 @@
 // Ray casts and capsule overlaps: closest hit, layer masks, no triggers,
 // a caller's fixed buffer.
 #include <functional>
+#include <random>
+#include <glm/gtx/string_cast.hpp>
 #include <string>
 
 #include "tests/physics/PhysicsTestScene.h"
@@ -196,6 +198,114 @@ TEST(DirectRays, AnswerWhatBulletsWalkAnswers) {
   // The courts themselves stayed alike.
   for (size_t i = 0; i < direct.balls.size(); ++i)
     EXPECT_EQ(direct.balls[i]->transform().position(), walked.balls[i]->transform().position());
+}
+
+// Whether a ray hits, told from the shapes for rays clear of their
+// surfaces, is what Bullet's own cast answers: thousands of rays, most
+// short and many starting near or inside a shape, through turned and thin
+// boxes, spheres, capsules along each axis (one turned, one scaled), a
+// compound moved by hand and a falling ball; each asked first only whether
+// it hits, then in full, on two identical courts, one casting the long way.
+TEST(DirectRays, WhetherARayHitsIsWhatBulletsCastAnswers) {
+  struct Court {
+    explicit Court(bool direct) : tw(0.02) {
+      physics = &tw->AddService(std::make_unique<PhysicsWorld>());
+      physics->SetDirectRays(direct);
+      Box("Floor", {0, -0.5f, 0}, {14, 1, 6}, {});
+      Box("Turned", {-3, 1.5f, 0}, {1.2f, 0.6f, 0.9f}, {0.3f, 0.5f, 0.2f});
+      Box("Thin", {3, 1, 0}, {2, 0.02f, 1.5f}, {});
+      Box("Small", {1, 0.5f, -1}, {0.03f, 0.5f, 0.5f}, {0, 0.7f, 0});
+      SceneObject& sphere = tw->CreateObject("Sphere");
+      sphere.transform().SetPosition({0, 1.2f, 0});
+      sphere.AddComponent<SphereCollider>().SetRadius(0.4f);
+      const ColliderAxis axes[] = {ColliderAxis::X, ColliderAxis::Y, ColliderAxis::Z, ColliderAxis::Y};
+      for (int i = 0; i < 4; ++i) {
+        SceneObject& o = tw->CreateObject("Capsule" + std::to_string(i));
+        o.transform().SetPosition({-5 + 1.5f * i, 2.5f, 1});
+        if (i == 3) {
+          o.transform().SetEulerAngles({40, 0, 25});
+          o.transform().SetLocalScale({1.5f, 0.8f, 1.5f});
+        }
+        auto& c = o.AddComponent<CapsuleCollider>();
+        c.SetRadius(0.2f + 0.05f * i);
+        c.SetHeight(1.2f);
+        c.SetDirection(axes[i]);
+      }
+      crate = &tw->CreateObject("Crate");
+      crate->transform().SetPosition({1.5f, 3, -1});
+      crate->AddComponent<BoxCollider>().SetCenter({0, 0.5f, 0});
+      auto& side = crate->AddComponent<SphereCollider>();
+      side.SetCenter({0.6f, 0, 0});
+      side.SetRadius(0.3f);
+      auto& arm = crate->AddComponent<CapsuleCollider>();
+      arm.SetCenter({-0.5f, 0, 0.2f});
+      arm.SetDirection(ColliderAxis::Z);
+      arm.SetRadius(0.15f);
+      crate->AddComponent<Rigidbody>().SetKinematic(true);
+      ball = &tw->CreateObject("Ball");
+      ball->transform().SetPosition({-1, 4, -0.5f});
+      ball->AddComponent<SphereCollider>().SetRadius(0.25f);
+      ball->AddComponent<Rigidbody>();
+    }
+    void Box(const std::string& name, vec3 at, vec3 size, vec3 euler) {
+      SceneObject& o = tw->CreateObject(name);
+      o.transform().SetPosition(at);
+      o.transform().SetEulerAngles(euler);
+      o.AddComponent<BoxCollider>().SetSize(size);
+    }
+    testing_support::TestWorld tw;
+    PhysicsWorld* physics;
+    SceneObject* crate;
+    SceneObject* ball;
+  };
+  Court direct(true), walked(false);
+  std::mt19937 random(11);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  auto anywhere = [&] { return vec3(uniform(-6, 6), uniform(-1.2f, 4.5f), uniform(-3, 3)); };
+  auto heading = [&] {
+    const vec3 axes[] = {{0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}};
+    const int k = static_cast<int>(uniform(0, 8));
+    return k < 5 ? axes[k] : vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+  };
+  int hits = 0, misses = 0;
+  for (int round = 0; round < 12; ++round) {
+    for (int i = 0; i < 5000; ++i) {
+      // Short probes from points on a coarse grid (as a character's feet
+      // stand), and rays of any length from anywhere.
+      vec3 from = anywhere();
+      if (i % 3 == 0) from = glm::round(from * 20.f) / 20.f;
+      const vec3 dir = heading();
+      const float length = i % 2 ? uniform(0.01f, 1.5f) : uniform(0.5f, 12);
+      SCOPED_TRACE("round " + std::to_string(round) + ", ray from " + glm::to_string(from) + " along " +
+                   glm::to_string(dir) + ", length " + std::to_string(length));
+      const bool a = direct.physics->Raycast(from, dir, length);
+      ASSERT_EQ(a, walked.physics->Raycast(from, dir, length));
+      (a ? hits : misses)++;
+      RaycastHit x, y;
+      ASSERT_EQ(direct.physics->Raycast(from, dir, x, length), a);
+      ASSERT_EQ(walked.physics->Raycast(from, dir, y, length), a);
+      if (!a) continue;
+      ASSERT_TRUE(x.collider && y.collider);
+      EXPECT_EQ(x.collider->name(), y.collider->name());
+      EXPECT_EQ(x.distance, y.distance);
+      EXPECT_EQ(x.point, y.point);
+      EXPECT_EQ(x.normal, y.normal);
+    }
+    for (Court* c : {&direct, &walked}) {
+      // The crate put down by hand (its broadphase box lags until the
+      // step) in even rounds, pushed in odd ones.
+      if (round % 2 == 0) {
+        c->crate->transform().SetPosition({1.5f - 0.7f * round, 3 - 0.3f * round, -1});
+        c->physics->SyncTransforms();
+      } else {
+        c->crate->GetComponent<Rigidbody>()->MovePosition({1.5f - 0.7f * round, 2.5f, -0.5f});
+        c->tw.Step(5);
+      }
+    }
+  }
+  EXPECT_GT(hits, 5000);
+  EXPECT_GT(misses, 5000);
+  EXPECT_EQ(direct.ball->transform().position(), walked.ball->transform().position());
 }
 
 TEST_F(Queries, RayNamesTheCompoundChildAndItsBody) {
