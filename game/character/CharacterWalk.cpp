@@ -120,16 +120,18 @@ vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, 
   // Under a ledge the body or the ball in the hand would be inside it, or
   // the ball could only be thrown out sideways: step out to the nearest side
   // where both are clear with open sky over the hand, on the same floor.
+  // The checks of a spot are questions to a world that stands still
+  // meanwhile: their order changes no answer, so the cheapest come first.
   auto clear = [&](const vec3& feet) {
     Collider* found[4] = {};
     const vec3 h = feet + vec3(hand.x, hand.y, 0);
-    if (physics.OverlapCapsule(h, h, ballRadius + margin * 0.5f, found, 4, ground) > 0) return false;
-    for (const float dx : {-ballRadius, 0.f, ballRadius})
-      if (physics.Raycast(h + vec3(dx, 0, 0), vec3(0, 1, 0), kSkyAbove, ground)) return false;
     for (const CourtBox& b : sweeps) {
       const float bottom = b.center.y - b.half.y;
       if (std::fabs(h.x - b.center.x) < b.half.x + ballRadius && bottom > h.y && bottom < h.y + kSkyAbove) return false;
     }
+    if (physics.OverlapCapsule(h, h, ballRadius + margin * 0.5f, found, 4, ground) > 0) return false;
+    for (const float dx : {-ballRadius, 0.f, ballRadius})
+      if (physics.Raycast(h + vec3(dx, 0, 0), vec3(0, 1, 0), kSkyAbove, ground)) return false;
     const vec3 lo = feet + vec3(0, radius + 0.1f, 0), hi = feet + vec3(0, std::max(hand.y, 1.8f) - radius, 0);
     return physics.OverlapCapsule(lo, hi, radius - 0.02f, found, 4, ground) == 0;
   };
@@ -141,7 +143,9 @@ vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, 
     return std::fabs(dx) < 1e-3f ||
            !physics.Raycast(vec3(standing.x, y, standing.z), vec3(dx > 0 ? 1.f : -1.f, 0, 0), std::fabs(dx), ground);
   };
-  if (clear(spot) && reachable(spot)) return spot;
+  // Across the divider every spot is clear and out of reach: one ray
+  // tells it, before the five questions of clear.
+  if (reachable(spot) && clear(spot)) return spot;
   for (float d = 0.25f; d <= 8.f; d += 0.25f)
     for (const float side : {-1.f, 1.f}) {
       vec3 at(spot.x + side * d, spot.y, spot.z);
@@ -149,7 +153,7 @@ vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, 
           std::fabs(floor - spot.y) > 0.2f)
         continue;
       at.y = floor;
-      if (clear(at) && reachable(at)) return at;
+      if (reachable(at) && clear(at)) return at;
     }
   return spot;
 }

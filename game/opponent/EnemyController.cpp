@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/ContentError.h"
@@ -196,12 +197,21 @@ void EnemyController::MoveNearBall() {
   // home first) where one does, instead of a lob home and a lost turn.
   if (judgeThrow) {
     const ThrowSolver solver(Model(), boxes);
-    if (!HasGoalArc(solver, spot + handOffset_)) {
+    // Steps aside often end on the same spot (the nearest clear one): its
+    // answer is judged once (the same solver, hand and goal).
+    std::vector<std::pair<vec3, bool>> judged;
+    const auto goalArcFrom = [&](const vec3& hand) {
+      for (const auto& [h, arc] : judged)
+        if (std::memcmp(&h, &hand, sizeof hand) == 0) return arc;
+      judged.emplace_back(hand, HasGoalArc(solver, hand));
+      return judged.back().second;
+    };
+    if (!goalArcFrom(spot + handOffset_)) {
       const float home = gameManager->enemyBallPos.x >= p.x ? 1.f : -1.f;
       for (int k = 1; k <= 2 * kStepsAside; ++k) {
         const float aside = home * (k % 2 ? 1.f : -1.f) * kStepAside * static_cast<float>((k + 1) / 2);
         const vec3 there = standAt(p + vec3(aside, 0, 0));
-        if (HasGoalArc(solver, there + handOffset_)) {
+        if (goalArcFrom(there + handOffset_)) {
           spot = there;
           break;
         }
