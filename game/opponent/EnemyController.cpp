@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/ContentError.h"
@@ -76,6 +77,8 @@ void EnemyController::Fields(FieldVisitor& v) {
   v("throwWaitMax", throwWaitMax);
   v("flightLimit", flightLimit);
   v("missCorrection", missCorrection);
+  v("playerRoom", playerRoom);
+  v("freshThrowWait", freshThrowWait);
 }
 
 void EnemyController::Start() {
@@ -137,8 +140,11 @@ void EnemyController::Update() {
   if (gameManager->currGameState != GameState::Playing) {
     missesInRow_ = 0;
     scoreAtGoalThrow_ = -1;
+    freshTry_ = true;
   }
-  if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady) {
+  if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && !steppingAside_)
+    KeepClearOfThePlayer();
+  if (gameManager->currGameState == GameState::Playing && !isOnHit && !isBallInHand && isReady && !steppingAside_) {
     // Not out of the air (a player would see it vanish), unless it stays up
     // so long that it must be wedged off the floor.
     const double now = world().time().time;
@@ -167,9 +173,44 @@ void EnemyController::GroundProbe() {
   isGrounded = physics && probe_.Run(*physics, transform().position(), isFalling, *animator, triggers_);
 }
 
+void EnemyController::KeepClearOfThePlayer() {
+  if (!judgeThrow || playerRoom <= 0 || !physics || !gameManager->playerBall) return;
+  if (!playerBallRb_) playerBallRb_ = gameManager->playerBall->GetComponent<Rigidbody>();
+  if (!playerBallRb_) return;
+  // The player throws from where its ball lies, once it is down (or in the
+  // hand): standing beside it, that throw would knock us down.
+  if (glm::length(playerBallRb_->velocity()) > 1.f) return;
+  const vec3 feet = transform().position();
+  const float from = gameManager->playerBall->transform().position().x;
+  // Once for each spot the ball comes to rest at.
+  if (std::fabs(from - steppedFrom_) < 0.5f) return;
+  const float dx = feet.x - from;
+  if (std::fabs(dx) >= playerRoom) return;
+  steppedFrom_ = from;
+  const float away = dx >= 0 ? 1.f : -1.f;
+  vec3 to =
+      CharacterWalk::StandingSpot(*physics, groundLayer, vec3(from + away * (playerRoom + 0.25f), feet.y + 0.3f, feet.z),
+                                  capsuleCollider->radius(), handOffset_, ballRadius_, feet, false);
+  const CharacterWalk::Body body{rb,           capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2,
+                                 handOffset_, ballRadius_};
+  CharacterWalk::WallAhead(body, feet, to);
+  if ((to.x - feet.x) * away < 0.25f) return;  // against a wall already
+  CharacterWalk::Rules rules;
+  rules.land = true;
+  steppingAside_ = true;
+  if (GameTrace::Enabled()) {
+    char text[96];
+    std::snprintf(text, sizeof text, "enemy steps clear of the player to (%.2f, %.2f)", to.x, to.y);
+    GameTrace::Event(world(), text);
+  }
+  StartRoutine(CharacterWalk::Run(*this, body, to, kStepAsideTime, rules, [this] { steppingAside_ = false; }));
+}
+
 void EnemyController::MoveNearBall() {
   animator->SetTrigger(triggers_.grip);
   ++fetches_;
+  firstOfTry_ = freshTry_;
+  freshTry_ = false;
   ballRb->SetKinematic(true);
   const vec3 p = ball->transform().position();
   ownBall_.End();
@@ -194,7 +235,9 @@ void EnemyController::MoveNearBall() {
   };
   vec3 spot = standAt(p);
   // Under the hoop no arc comes down into it: a step or two aside (toward
-  // home first) where one does, instead of a lob home and a lost turn.
+  // home first) where one does, instead of a lob home and a lost turn. Nor
+  // right beside the player or its ball (it throws from there next): a goal
+  // throw from either would knock the other down as it leaves the hand.
   if (judgeThrow) {
     const ThrowSolver solver(Model(), boxes);
     // Steps aside often end on the same spot (the nearest clear one): its
@@ -206,16 +249,20 @@ void EnemyController::MoveNearBall() {
       judged.emplace_back(hand, HasGoalArc(solver, hand));
       return judged.back().second;
     };
-    if (!goalArcFrom(spot + handOffset_)) {
+    const bool arcHere = goalArcFrom(spot + handOffset_);
+    if (!arcHere || Crowded(spot)) {
       const float home = gameManager->enemyBallPos.x >= p.x ? 1.f : -1.f;
+      std::optional<vec3> nearest;  // with an arc, though crowded
       for (int k = 1; k <= 2 * kStepsAside; ++k) {
         const float aside = home * (k % 2 ? 1.f : -1.f) * kStepAside * static_cast<float>((k + 1) / 2);
         const vec3 there = standAt(p + vec3(aside, 0, 0));
-        if (goalArcFrom(there + handOffset_)) {
-          spot = there;
-          break;
-        }
+        const bool crowded = Crowded(there);
+        if (crowded && (arcHere || nearest)) continue;
+        if (!goalArcFrom(there + handOffset_)) continue;
+        nearest = there;
+        if (!crowded) break;
       }
+      if (nearest) spot = *nearest;
     }
   }
   const CharacterWalk::Body body{rb,           capsuleCollider, physics, groundLayer, yLocalOffset1, yLocalOffset2,
@@ -228,7 +275,9 @@ void EnemyController::MoveNearBall() {
 }
 
 Routine EnemyController::WaitForBallHiting() {
-  co_await WaitSeconds{world().random().Range(throwWaitMin, throwWaitMax)};
+  // The first throw of a try comes as soon as the player's.
+  const float longest = firstOfTry_ && freshThrowWait >= 0 ? std::min(throwWaitMax, freshThrowWait) : throwWaitMax;
+  co_await WaitSeconds{world().random().Range(std::min(throwWaitMin, longest), longest)};
   if (!BallInHand()) co_return;  // a stun took it; the stun makes us ready again
   ReleaseBall();
   if (physics) ownBall_.Begin(*physics, gameObject(), *ball);
@@ -305,6 +354,13 @@ bool EnemyController::JudgedThrowAtPlayer(const vec3& from, const vec3& player, 
   if (!solver.DirectThrow(from, target, velocity)) return false;
   impulse = WithHandError(solver, from, velocity);
   return true;
+}
+
+bool EnemyController::Crowded(const vec3& feet) const {
+  if (playerRoom <= 0 || !gameManager) return false;
+  for (const SceneObject* o : {gameManager->player.get(), gameManager->playerBall.get()})
+    if (o && std::fabs(o->transform().position().x - feet.x) < playerRoom) return true;
+  return false;
 }
 
 bool EnemyController::HasGoalArc(const ThrowSolver& solver, const vec3& hand) const {

@@ -91,12 +91,18 @@ class EnemyController : public engine::Component {
   // A thrower finds the range: each goal throw missed in a row on this court
   // keeps this share of the hand's error for the next (1: no correction).
   float missCorrection = 1;
+  // A judged spot keeps this far, along the court, from the player and from
+  // its ball (0: anywhere), where a goal arc still leaves from there.
+  float playerRoom = 0;
+  // The longest throw wait of the first cycle on a try (< 0: as any other).
+  float freshThrowWait = -1;
 
   static constexpr int kIdentities = 5;
   // Where no goal arc leaves from the ball's spot, the walk tries this many
   // steps of this length either way for one that does.
   static constexpr int kStepsAside = 6;
   static constexpr float kStepAside = 0.5f;
+  static constexpr float kStepAsideTime = 0.5f;  // real seconds to step clear of the player
   static constexpr size_t kGentleArcs = 4;  // of the goal throws that reach, the slowest this many are thrown
   // The speed of the player's ball at the last hit that stunned, for logs.
   float lastHitSpeed() const { return lastHitSpeed_; }
@@ -135,6 +141,8 @@ class EnemyController : public engine::Component {
   // Whether a goal throw from the hand at `hand` can come down into the
   // goal, judged by `solver` (the court's boxes).
   bool HasGoalArc(const ThrowSolver& solver, const engine::vec3& hand) const;
+  // Whether the feet at `feet` are within playerRoom of the player or its ball.
+  bool Crowded(const engine::vec3& feet) const;
   // The player's body in the plane of play; false when it has no capsule.
   bool PlayerBody(CourtBox& box) const;
   // 0 on the first court, 1 from hardestLevel on.
@@ -143,6 +151,9 @@ class EnemyController : public engine::Component {
   engine::vec3 WithHandError(const ThrowSolver& solver, const engine::vec3& from, const engine::vec3& velocity,
                              float errorShare = 1);
   void GroundProbe();
+  // Out of the way of the player's next throw: a step away from its ball
+  // while we wait without ours.
+  void KeepClearOfThePlayer();
   void MoveNearBall();
   void ReleaseBall();
   engine::Routine WaitForBallHiting();
@@ -163,6 +174,10 @@ class EnemyController : public engine::Component {
   engine::PhysicsWorld* physics = nullptr;
   float lastHitSpeed_ = 0;
   int missesInRow_ = 0;        // goal throws since the last goal, on this try of this court
+  engine::Rigidbody* playerBallRb_ = nullptr;
+  bool steppingAside_ = false;
+  bool freshTry_ = true, firstOfTry_ = false;  // the next fetch, the current cycle: the first of a try
+  float steppedFrom_ = 1e9f;  // where the player's ball lay when we last stepped clear of it
   double heldOffSince_ = -1;  // the fetch has waited for the ball to come down since then
   int fetches_ = 0;            // a ready wait is for the flight that began it: a fetch ends it
   int scoreAtGoalThrow_ = -1;  // the opponent's score at its last goal throw; -1: none yet this try

@@ -459,6 +459,87 @@ TEST(OpponentWalk, UnderTheHoopStepsAsideToWhereAGoalArcLeaves) {
   EXPECT_LE(std::abs(hand.x - under.x), EnemyController::kStepsAside * EnemyController::kStepAside + 0.01f);
 }
 
+// Standing beside the player, or where its ball lies (it throws from there
+// next), a goal throw of either side knocks the other down as it leaves the
+// hand: the opponent stands playerRoom clear of both, where an arc still leaves.
+TEST(OpponentWalk, StandsClearOfThePlayerAndItsBall) {
+  struct Case {
+    const char* name;
+    float room;
+    vec3 player, playerBall;
+  };
+  const vec3 far(-6, 0, 0), farBall(-12, 20, 0);
+  for (const Case& k : {Case{"the player beside the ball", 2, {3.0f, 0, 0}, farBall},
+                        Case{"the player's ball beside it", 2, far, {2.0f, 0.35f, 0}},
+                        Case{"no room asked", 0, {3.0f, 0, 0}, farBall}}) {
+    Court c;
+    c.gm->playerBall = c.playerBall;
+    c.ec->judgeThrow = true;
+    c.ec->hitPlayer = false;
+    c.ec->playerRoom = k.room;
+    c.player->transform().SetPosition(k.player);
+    c.playerBall->transform().SetPosition(k.playerBall);
+    c.Play();
+    c.Step();
+    ASSERT_TRUE(c.Holding()) << k.name;
+    c.StepSeconds(1.05);
+    const vec3 feet = c.enemy->transform().position();
+    if (k.room == 0) {
+      EXPECT_NEAR(feet.x, opponent_testing::kBallSpot.x, 0.3f) << k.name;
+      continue;
+    }
+    EXPECT_GE(std::abs(feet.x - k.player.x), k.room) << k.name;
+    EXPECT_GE(std::abs(feet.x - k.playerBall.x), k.room) << k.name;
+    EXPECT_FALSE(GoalArcs(c, c.hold->transform().position()).empty()) << k.name << ": no goal arc from x = " << feet.x;
+  }
+}
+
+// The player's ball coming to rest beside the opponent that waits without its
+// own: it steps clear before the player's throw, once for that spot.
+TEST(OpponentWalk, StepsClearOfThePlayersBallThatComesToRestBesideIt) {
+  Court c;
+  c.gm->playerBall = c.playerBall;
+  c.ec->judgeThrow = true;
+  c.ec->hitPlayer = false;
+  c.ec->playerRoom = 2;
+  c.ec->readyWait = 30;  // no next fetch meanwhile
+  c.Play();
+  ASSERT_TRUE(c.StepUntil([&] { return c.Holding(); }, 2));
+  ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3));
+  c.StepSeconds(0.5);
+  const vec3 feet = c.enemy->transform().position();
+  const float at = feet.x - 0.6f;
+  c.playerBall->transform().SetPosition({at, 0.35f, 0});
+  c.playerBallRb->SetVelocity(vec3(0.f));
+  c.StepSeconds(0.6);
+  const float stepped = c.enemy->transform().position().x;
+  EXPECT_GE(std::abs(stepped - at), 2.f) << "from x = " << feet.x;
+  c.StepSeconds(1);
+  EXPECT_NEAR(c.enemy->transform().position().x, stepped, 0.05f) << "it should step once for one spot";
+}
+
+// The first throw of a try comes about as soon as the player's: its throw
+// wait is at most freshThrowWait (the walk to the ball takes a second).
+TEST(OpponentCycle, TheFirstThrowOfATryWaitsAtMostFreshThrowWait) {
+  struct Case {
+    float fresh;
+    double least, most;  // seconds from the fetch to the release
+  };
+  for (const Case& k : {Case{0.2f, 1.0, 1.25}, Case{-1, 1.55, 2.05}}) {
+    Court c;
+    c.ec->hitPlayer = false;
+    c.ec->throwWaitMin = 0.6f;
+    c.ec->throwWaitMax = 1.0f;
+    c.ec->freshThrowWait = k.fresh;
+    c.Play();
+    ASSERT_TRUE(c.StepUntil([&] { return c.Holding(); }, 1)) << k.fresh;
+    const double fetched = c.Now();
+    ASSERT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 3)) << k.fresh;
+    EXPECT_GE(c.Now() - fetched, k.least) << k.fresh;
+    EXPECT_LE(c.Now() - fetched, k.most) << k.fresh;
+  }
+}
+
 TEST(OpponentCycle, ThrowWaitDropsTheBallWhenAnotherSequenceMadeItReady) {
   Court c;
   c.Play();
