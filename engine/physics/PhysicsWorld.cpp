@@ -72,10 +72,6 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
   int count = 0;
 };
 
-const btDbvtAabbMm& LeafBox(const btRigidBody& body) {
-  return static_cast<const btDbvtProxy*>(body.getBroadphaseHandle())->leaf->volume;
-}
-
 // The ray as Bullet's rayTest walks its broadphase tree with it
 // (btSingleRayCallback, btDbvt::rayTestInternal): the same float
 // operations, so the same boxes met. The walk casts against the visible
@@ -105,10 +101,10 @@ struct WalkRay {
 constexpr int kMetMost = 4;
 int Met(const BulletScene& scene, const WalkRay& ray, uint32_t mask, const btRigidBody* (&met)[kMetMost]) {
   int n = 0;
-  for (const auto& r : scene.records()) {
-    if (!r->body || !r->inWorld || !Visible(r->body.get(), mask) || !ray.Meets(LeafBox(*r->body))) continue;
+  for (const BulletScene::QueryBody& q : scene.queryBodies()) {
+    if (!(mask & q.layerBit) || !ray.Meets(q.handle->leaf->volume)) continue;
     if (n == kMetMost) return n + 1;
-    met[n++] = r->body.get();
+    met[n++] = q.body;
   }
   return n;
 }
@@ -313,9 +309,9 @@ int PhysicsWorld::OverlapCapsule(const vec3& p0, const vec3& p1, float radius, C
   btVector3 lo, hi;
   shape.getAabb(pose, lo, hi);
   bool near = false;
-  for (const auto& r : scene_->records()) {
-    if (!r->body || !r->inWorld || !Visible(r->body.get(), mask)) continue;
-    const btDbvtAabbMm& box = LeafBox(*r->body);
+  for (const BulletScene::QueryBody& q : scene_->queryBodies()) {
+    if (!(mask.value & q.layerBit)) continue;
+    const btDbvtAabbMm& box = q.handle->leaf->volume;
     const btVector3 &min = box.Mins(), &max = box.Maxs();
     if (min.x() <= hi.x() && max.x() >= lo.x() && min.y() <= hi.y() && max.y() >= lo.y() && min.z() <= hi.z() &&
         max.z() >= lo.z()) {

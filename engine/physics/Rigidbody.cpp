@@ -152,6 +152,7 @@ void Rigidbody::MovePosition(const vec3& p) {
   record_->hasMovePosition = true;
   record_->movePosition = p;
   record_->movePushSpeed = -1;
+  physics_->scene(gameObject()).QueueMove(*record_);
 }
 
 void Rigidbody::MovePosition(const vec3& p, float pushSpeed) {
@@ -166,6 +167,7 @@ void Rigidbody::MoveRotation(const quat& q) {
   }
   record_->hasMoveRotation = true;
   record_->moveRotation = glm::normalize(q);
+  physics_->scene(gameObject()).QueueMove(*record_);
 }
 
 void Rigidbody::Sleep() {

@@ -33,20 +33,23 @@ class TransformStamp {
  public:
   enum class Change { None, Ancestors, Own };
   void Record(const Transform& t);
-  // Asked of every body before every step: inline.
+  // Asked of every body before every step: inline, the transform's own
+  // version kept here (most bodies have no parent).
   Change Compare(const Transform& t) const {
-    const size_t n = chain_.size();
-    const auto* c = chain_.data();
-    if (n == 0 || c[0].first != &t || c[0].second != t.version()) return Change::Own;
-    size_t i = 1;
+    if (self_ != &t || version_ != t.version()) return Change::Own;
+    const size_t n = ancestors_.size();
+    const auto* c = ancestors_.data();
+    size_t i = 0;
     for (const Transform* p = t.parent(); p; p = p->parent(), ++i)
       if (i >= n || c[i].first != p || c[i].second != p->version()) return Change::Ancestors;
     return i == n ? Change::None : Change::Ancestors;
   }
-  int depth() const { return static_cast<int>(chain_.size()); }
+  int depth() const { return self_ ? 1 + static_cast<int>(ancestors_.size()) : 0; }
 
  private:
-  std::vector<std::pair<const Transform*, uint64_t>> chain_;
+  const Transform* self_ = nullptr;
+  uint64_t version_ = 0;
+  std::vector<std::pair<const Transform*, uint64_t>> ancestors_;
 };
 
 struct TriggerPart {
@@ -84,8 +87,9 @@ struct BodyRecord {
   vec3 movePosition{0.f};
   float movePushSpeed = -1;  // none
   quat moveRotation{1.f, 0.f, 0.f, 0.f};
+  bool moveQueued = false;  // in the scene's list of pending moves
   bool writeBack = false;  // a kinematic body moved by a physics move this step
-  bool posedSinceStep = false;  // a pose was handed to Bullet since its last step
+  bool posedSinceStep = false;  // a pose was handed to Bullet since its last step (in the scene's list)
 };
 
 }  // namespace engine::physics_detail

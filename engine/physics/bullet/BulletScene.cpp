@@ -151,6 +151,7 @@ void BulletScene::Detach(Collider& c) {
 
 void BulletScene::TakeOut(BodyRecord& r) {
   Touched(r);
+  queryBodiesDirty_ = true;
   if (r.body && r.inWorld) world_->removeRigidBody(r.body.get());
   r.inWorld = false;
   for (auto& t : r.triggers) world_->removeCollisionObject(t->object.get());
@@ -181,6 +182,9 @@ void BulletScene::Rebuild(BodyRecord& r) {
     r.dynamic = r.kinematic = r.ball = false;
   }
   BuildTriggers(r, triggers);
+  // Only dynamic bodies note a velocity before each step (kinematic ones
+  // after it); the rest report none.
+  if (!r.dynamic) r.preVelocity = vec3(0.f);
   if (!hadBody) r.stamp.Record(t);
   writeOrderDirty_ = true;
   Touched(r);
@@ -278,6 +282,7 @@ void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& 
   world_->addRigidBody(&body, 1 << r.object->layer(), -1);
   if (!gravity) body.setGravity(zero);  // addRigidBody gives every body the world's
   r.inWorld = true;
+  queryBodiesDirty_ = true;
 }
 
 void BulletScene::BuildTriggers(BodyRecord& r, const std::vector<Collider*>& triggers) {
@@ -305,7 +310,9 @@ void BulletScene::DropIfEmpty(BodyRecord& r) {
   if (r.rigidbody || !r.colliders.empty()) return;
   TakeOut(r);
   byObject_.erase(r.object);
-  std::erase(writeOrder_, &r);
+  std::erase(movers_, &r);
+  std::erase(moves_, &r);
+  std::erase(posed_, &r);
   std::erase_if(records_, [&](const auto& p) { return p.get() == &r; });
 }
 
@@ -316,88 +323,106 @@ Collider* BulletScene::ColliderOf(const CollisionProxy& p, int childIndex) const
   return childIndex >= 0 && childIndex < static_cast<int>(r.solids.size()) ? r.solids[childIndex] : nullptr;
 }
 
+void BulletScene::QueueMove(BodyRecord& r) {
+  if (r.moveQueued) return;
+  r.moveQueued = true;
+  moves_.push_back(&r);
+}
+
 void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
   for (auto& rp : records_) {
     BodyRecord& r = *rp;
     const Transform& t = r.object->transform();
     const TransformStamp::Change change = r.stamp.Compare(t);
-    if (change != TransformStamp::Change::None) {
-      if (glm::abs(t.lossyScale()) != r.bakedScale) Rebuild(r);
-      const btTransform pose = ToBt(t.position(), t.rotation());
-      if (r.body) {
-        r.body->setWorldTransform(pose);
-        // A kinematic body whose parent moved travels (and pushes); any
-        // other write is a teleport.
-        if (!(r.kinematic && change == TransformStamp::Change::Ancestors)) r.body->setInterpolationWorldTransform(pose);
-        if (r.dynamic) r.body->activate(true);
-      }
-      for (auto& part : r.triggers) part->object->setWorldTransform(pose * part->local);
-      Touched(r);
-      const int depth = r.stamp.depth();
-      r.stamp.Record(t);
-      if (r.stamp.depth() != depth) writeOrderDirty_ = true;
+    if (change == TransformStamp::Change::None) continue;
+    if (glm::abs(t.lossyScale()) != r.bakedScale) Rebuild(r);
+    const btTransform pose = ToBt(t.position(), t.rotation());
+    if (r.body) {
+      r.body->setWorldTransform(pose);
+      // A kinematic body whose parent moved travels (and pushes); any
+      // other write is a teleport.
+      if (!(r.kinematic && change == TransformStamp::Change::Ancestors)) r.body->setInterpolationWorldTransform(pose);
+      if (r.dynamic) r.body->activate(true);
     }
-    if (applyMoves && (r.hasMovePosition || r.hasMoveRotation)) {
-      bool arrived = true;
-      if (r.body && r.rigidbody) {
-        btTransform target = r.body->getWorldTransform();
-        const btVector3 from = target.getOrigin();
-        if (r.hasMovePosition) {
-          btVector3 to = ToBt(r.movePosition);
-          // A kinematic body goes its way in equal parts over the frame's
-          // steps, so each step's speed is the move's own.
-          if (r.kinematic && stepsLeft > 1) {
-            to = from + (to - from) / static_cast<btScalar>(stepsLeft);
-            arrived = false;
-          }
-          target.setOrigin(to);
-        }
-        if (r.hasMoveRotation) target.setRotation(ToBt(r.moveRotation));
-        r.body->setWorldTransform(target);
-        if (!r.kinematic) {
-          r.body->setInterpolationWorldTransform(target);
-          r.body->activate(true);
-        } else if (r.hasMovePosition && r.movePushSpeed >= 0 && dt > 0) {
-          // Bullet gives a kinematic body the speed from its last pose to
-          // this one: start it nearer, so it pushes at the mover's speed.
-          const btVector3 d = target.getOrigin() - from;
-          const btScalar most = static_cast<btScalar>(r.movePushSpeed * dt);
-          if (d.length() > most) {
-            btTransform seen = r.body->getInterpolationWorldTransform();
-            seen.setOrigin(target.getOrigin() - d * (most / d.length()));
-            r.body->setInterpolationWorldTransform(seen);
-          }
-        }
-        r.writeBack = true;
-        Touched(r);
-      }
-      if (arrived) r.hasMovePosition = false;
-      r.hasMoveRotation = false;
-    }
-    // Nothing later in this pass or before the step touches this body's
-    // velocity: note it now, in the same walk.
-    if (applyMoves) r.preVelocity = r.body && r.dynamic ? ToVec(r.body->getLinearVelocity()) : vec3(0.f);
+    for (auto& part : r.triggers) part->object->setWorldTransform(pose * part->local);
+    Touched(r);
+    const int depth = r.stamp.depth();
+    r.stamp.Record(t);
+    if (r.stamp.depth() != depth) writeOrderDirty_ = true;
   }
+  if (!applyMoves) return;
+  // Each move touches its own body only, so their order does not matter.
+  size_t kept = 0;
+  for (BodyRecord* rp : moves_) {
+    BodyRecord& r = *rp;
+    bool arrived = true;
+    if (r.body && r.rigidbody) {
+      btTransform target = r.body->getWorldTransform();
+      const btVector3 from = target.getOrigin();
+      if (r.hasMovePosition) {
+        btVector3 to = ToBt(r.movePosition);
+        // A kinematic body goes its way in equal parts over the frame's
+        // steps, so each step's speed is the move's own.
+        if (r.kinematic && stepsLeft > 1) {
+          to = from + (to - from) / static_cast<btScalar>(stepsLeft);
+          arrived = false;
+        }
+        target.setOrigin(to);
+      }
+      if (r.hasMoveRotation) target.setRotation(ToBt(r.moveRotation));
+      r.body->setWorldTransform(target);
+      if (!r.kinematic) {
+        r.body->setInterpolationWorldTransform(target);
+        r.body->activate(true);
+      } else if (r.hasMovePosition && r.movePushSpeed >= 0 && dt > 0) {
+        // Bullet gives a kinematic body the speed from its last pose to
+        // this one: start it nearer, so it pushes at the mover's speed.
+        const btVector3 d = target.getOrigin() - from;
+        const btScalar most = static_cast<btScalar>(r.movePushSpeed * dt);
+        if (d.length() > most) {
+          btTransform seen = r.body->getInterpolationWorldTransform();
+          seen.setOrigin(target.getOrigin() - d * (most / d.length()));
+          r.body->setInterpolationWorldTransform(seen);
+        }
+      }
+      r.writeBack = true;
+      Touched(r);
+    }
+    if (arrived) r.hasMovePosition = false;
+    r.hasMoveRotation = false;
+    if (r.hasMovePosition) moves_[kept++] = &r;
+    else r.moveQueued = false;
+  }
+  moves_.resize(kept);
+  if (writeOrderDirty_) RefreshWriteOrder();
+  // Nothing before the step touches a velocity: the "before" of contact
+  // reports.
+  for (BodyRecord* r : movers_)
+    if (r->dynamic) r->preVelocity = ToVec(r->body->getLinearVelocity());
 }
 
 void BulletScene::RefreshWriteOrder() {
-  writeOrder_.clear();
+  movers_.clear();
   for (auto& r : records_)
-    if (r->body) writeOrder_.push_back(r.get());
-  std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+    if (r->body && (r->dynamic || r->kinematic)) movers_.push_back(r.get());
+  std::stable_sort(movers_.begin(), movers_.end(),
                    [](const BodyRecord* a, const BodyRecord* b) { return a->stamp.depth() < b->stamp.depth(); });
   writeOrderDirty_ = false;
 }
 
 void BulletScene::AfterStep() {
   if (writeOrderDirty_) RefreshWriteOrder();
-  for (BodyRecord* r : writeOrder_) {
-    btRigidBody& body = *r->body;
-    // Moving bodies were stepped, and the poses handed over since the last
-    // step had their bounds brought up to date by it. (Records with no
-    // body hold only triggers, which queries never see.)
-    if (r->dynamic || r->kinematic || r->posedSinceStep) ++queryEpoch_[LayerOf(*r)];
+  // Moving bodies were stepped, and the poses handed over since the last
+  // step had their bounds brought up to date by it. (Records with no
+  // body hold only triggers, which queries never see.)
+  for (BodyRecord* r : posed_) {
+    if (r->body && !r->dynamic && !r->kinematic) ++queryEpoch_[LayerOf(*r)];
     r->posedSinceStep = false;
+  }
+  posed_.clear();
+  for (BodyRecord* r : movers_) {
+    btRigidBody& body = *r->body;
+    ++queryEpoch_[LayerOf(*r)];
     // Kinematic bodies travelled at the speed Bullet worked out for the step.
     if (r->kinematic) r->preVelocity = ToVec(body.getLinearVelocity());
     const bool moved = r->dynamic ? body.isActive() : r->writeBack;
@@ -417,7 +442,23 @@ namespace engine::physics_detail {
 
 void BulletScene::Touched(BodyRecord& r) {
   ++queryEpoch_[LayerOf(r)];
+  if (r.posedSinceStep) return;
   r.posedSinceStep = true;
+  posed_.push_back(&r);
+}
+
+const std::vector<BulletScene::QueryBody>& BulletScene::queryBodies() const {
+  const uint64_t layers = SceneObject::LayerChanges();
+  if (queryBodiesDirty_ || layers != queryLayerChanges_) {
+    queryBodies_.clear();
+    for (const auto& r : records_)
+      if (r->body && r->inWorld && r->body->hasContactResponse())
+        queryBodies_.push_back({1u << LayerOf(*r), r->body.get(),
+                                static_cast<const btDbvtProxy*>(r->body->getBroadphaseHandle())});
+    queryBodiesDirty_ = false;
+    queryLayerChanges_ = layers;
+  }
+  return queryBodies_;
 }
 
 uint64_t BulletScene::QueryEpoch(uint32_t mask) const {

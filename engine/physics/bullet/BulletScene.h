@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include "engine/physics/bullet/BodyRecord.h"
 #include "engine/physics/bullet/ContactTracker.h"
 #include "engine/physics/bullet/JointSet.h"
@@ -33,6 +35,8 @@ class BulletScene {
   void Detach(Collider& c);
   void Rebuild(BodyRecord& r);
   BodyRecord* RecordOf(const SceneObject& o) const;
+  // A physics move was set on the record's Rigidbody: taken at the next step.
+  void QueueMove(BodyRecord& r);
 
   // The step, around Bullet's own.
   // With applyMoves (right before a step), pending physics moves are taken
@@ -54,6 +58,16 @@ class BulletScene {
   // moving bodies, and the poses handed over since the last step: their
   // bounds are brought up to date only by the step).
   uint64_t QueryEpoch(uint32_t mask) const;
+
+  // The solid bodies in the world, in creation order, each with its
+  // object's layer bit: what queries look through (remade after a body is
+  // built or taken out, or any object changed layers).
+  struct QueryBody {
+    uint32_t layerBit;
+    const btRigidBody* body;
+    const btDbvtProxy* handle;
+  };
+  const std::vector<QueryBody>& queryBodies() const;
 
   Collider* ColliderOf(const CollisionProxy& p, int childIndex) const;
   Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }
@@ -81,8 +95,10 @@ class BulletScene {
 
   std::vector<std::unique_ptr<BodyRecord>> records_;  // creation order
   std::unordered_map<const SceneObject*, BodyRecord*> byObject_;  // lookup only
-  std::vector<BodyRecord*> writeOrder_;  // parents before children
+  std::vector<BodyRecord*> movers_;  // dynamic and kinematic, parents before children
   bool writeOrderDirty_ = true;
+  std::vector<BodyRecord*> moves_;  // with a physics move pending
+  std::vector<BodyRecord*> posed_;  // posed since the last step
   std::vector<Collider*> byId_{nullptr};  // id 0 is never used
   uint64_t nextOrder_ = 0;
   std::vector<std::pair<uint64_t, uint64_t>> ignored_;  // record orders, smaller first
@@ -92,6 +108,9 @@ class BulletScene {
                                  0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
                                  0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
                                  0xffffffffu, 0xffffffffu};
+  mutable std::vector<QueryBody> queryBodies_;
+  mutable bool queryBodiesDirty_ = true;
+  mutable uint64_t queryLayerChanges_ = 0;
   JointSet joints_;
   ContactTracker contacts_;
   uint64_t queryEpoch_[32] = {};

@@ -4,8 +4,10 @@
 namespace engine::physics_detail {
 
 void TransformStamp::Record(const Transform& t) {
-  chain_.clear();
-  for (const Transform* p = &t; p; p = p->parent()) chain_.emplace_back(p, p->version());
+  self_ = &t;
+  version_ = t.version();
+  ancestors_.clear();
+  for (const Transform* p = t.parent(); p; p = p->parent()) ancestors_.emplace_back(p, p->version());
 }
 
 }  // namespace engine::physics_detail
