@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -69,15 +70,52 @@ struct PrefStore::Db {
   sqlite3_stmt* setInt = nullptr;
   sqlite3_stmt* getFloat = nullptr;
   sqlite3_stmt* setFloat = nullptr;
+  // The log's index, shared by every connection to the file (SQLite's
+  // "-shm", mapped by this connection while it is open). Its header, two
+  // copies of 48 bytes, is rewritten by every commit of every connection
+  // (a counter goes up); SQLite's own readers trust it to tell whether
+  // anything changed since their last read. Null: no shared index (a store
+  // in memory), every read asks the file.
+  const volatile uint32_t* walIndex = nullptr;
 
   ~Db() { Close(); }
   void Close() {
+    walIndex = nullptr;
     for (sqlite3_stmt** s : {&getInt, &setInt, &getFloat, &setFloat}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
     if (db) sqlite3_close(db);
     db = nullptr;
+  }
+
+  // Keeps the address of the log's index, which the connection maps once a
+  // read has opened the log.
+  void MapWalIndex() {
+    std::string count, reason;
+    if (!Query("SELECT count(*) FROM prefs", count, reason)) return;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+      return;
+    void volatile* region = nullptr;
+    constexpr int kRegionBytes = 32768;  // SQLite's size of an index region
+    if (file->pMethods->xShmMap(file, 0, kRegionBytes, 0, &region) != SQLITE_OK || !region) return;
+    walIndex = static_cast<const volatile uint32_t*>(region);
+    std::array<uint32_t, 12> header;
+    if (!ReadWalHeader(header)) walIndex = nullptr;  // not the layout this was written for
+  }
+
+  // The header, when both copies agree (a commit writes the second copy,
+  // then the first) and it is one of the version SQLite 3.7 and later write.
+  bool ReadWalHeader(std::array<uint32_t, 12>& out) const {
+    constexpr uint32_t kIndexVersion = 3007000;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = walIndex[i];
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (size_t i = 0; i < out.size(); ++i)
+      if (walIndex[out.size() + i] != out[i]) return false;
+    const bool initialised = reinterpret_cast<const volatile uint8_t*>(walIndex)[12] == 1;
+    return out[0] == kIndexVersion && initialised;
   }
   std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
@@ -340,6 +378,7 @@ PrefStore::OpenResult PrefStore::Open(const std::filesystem::path& file, std::st
     if (!d.Exec(init.c_str(), reason)) return failed();
   }
   if (!Prepare(reason)) return failed();
+  if (file != ":memory:") d.MapWalIndex();
   sqlite3_busy_timeout(d.db, kBusyMs);
   return OpenResult::Ok;
 }
@@ -423,36 +462,58 @@ bool FromWaiting(const auto& waiting, std::string_view key, int type, T& out) {
 }
 }  // namespace
 
-int32_t PrefStore::GetInt(std::string_view key, int32_t defaultValue) const {
-  sqlite3_stmt* st = db_->getInt;
-  if (!st) return defaultValue;
-  int32_t waiting = defaultValue;
-  if (FromWaiting(waiting_, key, kInt, waiting)) return waiting;
+PrefStore::Stored PrefStore::Read(std::string_view key, int type) const {
+  std::array<uint32_t, 12> before;
+  const bool steady = db_->walIndex && db_->ReadWalHeader(before);
+  if (steady && stamped_ && before == stamp_)
+    if (auto it = remembered_[type].find(key); it != remembered_[type].end()) return it->second;
+  sqlite3_stmt* st = type == kInt ? db_->getInt : db_->getFloat;
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  int32_t result = defaultValue;
-  if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
-    const sqlite3_int64 v = sqlite3_column_int64(st, 0);
-    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-      result = static_cast<int32_t>(v);
+  Stored stored{false, 0};
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    const int column = sqlite3_column_type(st, 0);
+    if (type == kInt && column == SQLITE_INTEGER) {
+      const sqlite3_int64 v = sqlite3_column_int64(st, 0);
+      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        stored = {true, static_cast<double>(v)};
+    }
+    if (type == kFloat && (column == SQLITE_FLOAT || column == SQLITE_INTEGER))
+      stored = {true, sqlite3_column_double(st, 0)};
+    if (type == kFloat && column == SQLITE_NULL)  // SQLite keeps NaN as NULL
+      stored = {true, std::numeric_limits<double>::quiet_NaN()};
   }
   sqlite3_reset(st);
-  return result;
+  // Kept only when no commit came between the header read before and the
+  // one after: the read then saw the file as that header describes it.
+  std::array<uint32_t, 12> after;
+  if (steady && db_->ReadWalHeader(after) && after == before) {
+    if (!stamped_ || stamp_ != before) {
+      for (auto& seen : remembered_) seen.clear();
+      stamp_ = before;
+      stamped_ = true;
+    }
+    remembered_[type].insert_or_assign(std::string(key), stored);
+  } else if (stamped_) {
+    for (auto& seen : remembered_) seen.clear();
+    stamped_ = false;
+  }
+  return stored;
+}
+
+int32_t PrefStore::GetInt(std::string_view key, int32_t defaultValue) const {
+  if (!db_->getInt) return defaultValue;
+  int32_t waiting = defaultValue;
+  if (FromWaiting(waiting_, key, kInt, waiting)) return waiting;
+  const Stored s = Read(key, kInt);
+  return s.found ? static_cast<int32_t>(s.value) : defaultValue;
 }
 
 float PrefStore::GetFloat(std::string_view key, float defaultValue) const {
-  sqlite3_stmt* st = db_->getFloat;
-  if (!st) return defaultValue;
+  if (!db_->getFloat) return defaultValue;
   float waiting = defaultValue;
   if (FromWaiting(waiting_, key, kFloat, waiting)) return waiting;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  float result = defaultValue;
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    const int type = sqlite3_column_type(st, 0);
-    if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) result = static_cast<float>(sqlite3_column_double(st, 0));
-    if (type == SQLITE_NULL) result = std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
-  }
-  sqlite3_reset(st);
-  return result;
+  const Stored s = Read(key, kFloat);
+  return s.found ? static_cast<float>(s.value) : defaultValue;
 }
 
 void PrefStore::Set(std::string_view key, int type, double value) {

@@ -7,6 +7,10 @@
 // it) and stored at a later write, at Save or at close. A store in a
 // read-only folder is read into memory; changes then last for this run. A file that cannot be read is moved aside
 // with a warning and the store starts empty; it never overwrites that file.
+// A read is answered from memory only while nothing was committed to the
+// file since it was read from it, by this store or any other connection or
+// process: reads always see every write that has returned.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -67,6 +71,17 @@ class PrefStore final : public Service {
   bool Write(std::string_view key, int type, double value);
   void Set(std::string_view key, int type, double value);
   bool Flush();
+  struct Stored {
+    bool found;    // a row of the type asked for, in range for it
+    double value;  // NaN for a float stored as NaN
+  };
+  Stored Read(std::string_view key, int type) const;
+
+  // What was read since the last commit seen (stamp_: the log index's
+  // header then), by type and key.
+  mutable std::map<std::string, Stored, std::less<>> remembered_[2];
+  mutable std::array<uint32_t, 12> stamp_{};
+  mutable bool stamped_ = false;
 
   std::map<std::string, Waiting, std::less<>> waiting_;
   bool warnedLocked_ = false;
