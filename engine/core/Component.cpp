@@ -24,6 +24,12 @@ void Component::SetEnabled(bool on) {
   world().NotifyEnabledChanged(*this, on);
 }
 
+void Component::SetIdle(bool idle) {
+  if (idle_ == idle) return;
+  idle_ = idle;
+  if (owner_) world().NotifyIdleChanged(*this);
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && owner_->activeInHierarchy();
 }

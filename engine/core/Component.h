@@ -63,6 +63,12 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+ protected:
+  // An idle component gets no Update or LateUpdate until it says otherwise:
+  // for one that knows it has nothing to do until something wakes it.
+  void SetIdle(bool idle);
+  bool idle() const { return idle_; }
+
  private:
   friend class SceneObject;
   friend class World;
@@ -74,6 +80,7 @@ class Component : public Object {
   bool started_ = false;
   bool enableSent_ = false;  // OnEnable delivered and not yet OnDisable
   bool destroyed_ = false;
+  bool idle_ = false;
   uint64_t serial_ = 0;      // creation order in its world
   uint64_t typedKnown_ = 0;  // per-type lists of the world: membership worked out
   uint64_t typedIn_ = 0;     // and the answer

@@ -137,13 +137,12 @@ void World::Frame(double realDt) {
 
   // 5. Start of components created during the steps, then Update.
   RunPendingStarts();
-  const size_t n = updaters_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = updaters_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && !c->owner_->destroyed_ &&
-        c->owner_->activeInHierarchy_)
-      c->Update();
-  }
+  CheckRunLists();
+  // Those made during the walk wait for the next frame.
+  updating_.Walk(nextSerial_, [](Component& c) {
+    ZANDREL_ASSERT(Runs(c) && c.started_, "a component that cannot run is on the update list");
+    c.Update();
+  });
 
   // 6. Timed sequences.
   routines_.ResumeDue();
@@ -152,13 +151,10 @@ void World::Frame(double realDt) {
   EachService(hooks_, kAfterUpdateHook, [&](Service& s) { s.AfterUpdate(*this); });
 
   // 8. After-update: components (follow camera), then the camera rig.
-  const size_t m = lateUpdaters_.size();
-  for (size_t i = 0; i < m; ++i) {
-    Component* c = lateUpdaters_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && !c->owner_->destroyed_ &&
-        c->owner_->activeInHierarchy_)
-      c->LateUpdate();
-  }
+  lateUpdating_.Walk(nextSerial_, [](Component& c) {
+    ZANDREL_ASSERT(Runs(c) && c.started_, "a component that cannot run is on the late-update list");
+    c.LateUpdate();
+  });
   EachService(hooks_, kAfterLateUpdateHook, [&](Service& s) { s.AfterLateUpdate(*this); });
 
   // 9. Render, then the routines waiting for the end of the frame.
@@ -180,17 +176,12 @@ void World::RunPendingStarts() {
   if (!startsDue_) return;
   startsDue_ = false;
   // Start may create components; they join this pass.
-  for (size_t i = 0; i < pendingStart_.size(); ++i) {
-    Component* c = pendingStart_[i];
-    if (!c) continue;
-    if (c->destroyed_ || c->owner_->destroyed_) continue;  // removed with its object
-    if (c->awoken_ && c->enabled_ && c->owner_->activeInHierarchy_) {
-      pendingStart_[i] = nullptr;
-      c->started_ = true;
-      c->Start();
-    }
-  }
-  std::erase(pendingStart_, nullptr);
+  starting_.Walk(UINT64_MAX, [&](Component& c) {
+    if (!Runs(c)) return;
+    c.started_ = true;
+    UpdateRunLists(c);
+    c.Start();
+  });
 }
 
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
@@ -208,10 +199,7 @@ void World::Register(Component& c) {
   c.serial_ = nextSerial_++;
   startsDue_ = true;
   components_.push_back(&c);
-  pendingStart_.push_back(&c);
-  // Unregistered types are walked every frame, to be safe.
-  if (!c.type_ || c.type_->updates) updaters_.push_back(&c);
-  if (!c.type_ || c.type_->lateUpdates) lateUpdaters_.push_back(&c);
+  serials_.push_back(c.serial_);
 }
 
 void World::Wake(SceneObject& o) {
@@ -261,7 +249,10 @@ void World::Destroy(SceneObject& object) {
   destroyQueue_.push_back(&object);
   std::vector<SceneObject*> all;
   CollectSubtree(object, all);
-  for (SceneObject* o : all) o->destroyed_ = true;
+  for (SceneObject* o : all) {
+    o->destroyed_ = true;
+    for (auto& c : o->components_) UpdateRunLists(*c);  // nothing on it runs again
+  }
 }
 
 void World::Destroy(Component& component) {
@@ -311,8 +302,11 @@ void World::FlushDestroyed() {
 }
 
 void World::Forget(Component* c) {
-  for (auto* list : {&components_, &pendingStart_, &updaters_, &lateUpdaters_})
-    std::replace(list->begin(), list->end(), c, static_cast<Component*>(nullptr));
+  const auto at = std::lower_bound(serials_.begin(), serials_.end(), c->serial_);
+  if (at != serials_.end() && *at == c->serial_) components_[static_cast<size_t>(at - serials_.begin())] = nullptr;
+  starting_.Remove(*c);
+  updating_.Remove(*c);
+  lateUpdating_.Remove(*c);
   compactDue_ = true;
   if (c->typedIn_)
     for (size_t id = 0; id < typed_.size(); ++id)
@@ -339,6 +333,43 @@ void World::SetEnableSent(Component& c, bool on) {
     if (on && !there) items.insert(at, &c);
     if (!on && there) items.erase(at);
   }
+  UpdateRunLists(c);
+}
+
+void World::NotifyIdleChanged(Component& c) { UpdateRunLists(c); }
+
+void World::UpdateRunLists(Component& c) {
+  const bool live = c.enableSent_ && !c.destroyed_ && !c.owner_->destroyed_;
+  if (live && !c.started_)
+    starting_.Add(c);
+  else
+    starting_.Remove(c);
+  // Unregistered types are called every frame, to be safe.
+  const bool runs = live && c.started_ && !c.idle_;
+  if (runs && (!c.type_ || c.type_->updates))
+    updating_.Add(c);
+  else
+    updating_.Remove(c);
+  if (runs && (!c.type_ || c.type_->lateUpdates))
+    lateUpdating_.Add(c);
+  else
+    lateUpdating_.Remove(c);
+}
+
+void World::CheckRunLists() const {
+#if ZANDREL_ASSERTS_ON
+  // Every component that can run is on its lists, and only those.
+  for (Component* c : components_) {
+    if (!c) continue;
+    const bool runs = Runs(*c);
+    ZANDREL_ASSERT(starting_.Contains(*c) == (runs && !c->started_), "the start list is out of step");
+    const bool called = runs && c->started_ && !c->idle_;
+    ZANDREL_ASSERT(updating_.Contains(*c) == (called && (!c->type_ || c->type_->updates)),
+                   "the update list is out of step");
+    ZANDREL_ASSERT(lateUpdating_.Contains(*c) == (called && (!c->type_ || c->type_->lateUpdates)),
+                   "the late-update list is out of step");
+  }
+#endif
 }
 
 const std::vector<Component*>& World::TypedList(int id, bool (*matches)(const Component&)) const {
@@ -362,9 +393,15 @@ const std::vector<Component*>& World::TypedList(int id, bool (*matches)(const Co
 
 void World::CompactLists() {
   compactDue_ = false;
-  std::erase(components_, nullptr);
-  std::erase(updaters_, nullptr);
-  std::erase(lateUpdaters_, nullptr);
+  size_t kept = 0;
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (components_[i]) {
+      components_[kept] = components_[i];
+      serials_[kept] = serials_[i];
+      ++kept;
+    }
+  components_.resize(kept);
+  serials_.resize(kept);
 }
 
 void World::DestroyNow(SceneObject& root) {

@@ -10,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/RoutineScheduler.h"
+#include "engine/core/RunList.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Service.h"
 #include "engine/core/Time.h"
@@ -130,6 +131,7 @@ class World {
   void Wake(SceneObject& o);
   void NotifyActiveChanged(SceneObject& o, bool nowActive);
   void NotifyEnabledChanged(Component& c, bool nowEnabled);
+  void NotifyIdleChanged(Component& c);
   SceneObject& AdoptObject(std::unique_ptr<SceneObject> o);
 
  private:
@@ -140,6 +142,12 @@ class World {
   void Forget(Component* c);  // nulls its slots; they go at the end of the frame
   void CompactLists();
   void SetEnableSent(Component& c, bool on);
+  void UpdateRunLists(Component& c);  // after what decides whether it runs changed
+  void CheckRunLists() const;  // in builds with assertions
+  // Awake, enabled, on an active object, neither destroyed nor marked.
+  static bool Runs(const Component& c) {
+    return c.awoken_ && c.enabled_ && !c.destroyed_ && !c.owner_->destroyed() && c.owner_->activeInHierarchy();
+  }
   void OrderServices();  // every OnEnable / OnDisable goes through here
   const std::vector<Component*>& TypedList(int id, bool (*matches)(const Component&)) const;
 
@@ -151,9 +159,10 @@ class World {
   std::vector<Service*> hooks_[kServiceHookCount];
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once gone
-  std::vector<Component*> updaters_;    // those with an Update of their own, same order
-  std::vector<Component*> lateUpdaters_;
-  std::vector<Component*> pendingStart_;
+  std::vector<uint64_t> serials_;       // of components_, slot for slot (so a slot is found by its serial)
+  // Enabled on an active object, not destroyed: waiting for Start, and once
+  // started, with an Update or LateUpdate of its own and not idle.
+  RunList starting_, updating_, lateUpdating_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<SceneObject*> persistent_;

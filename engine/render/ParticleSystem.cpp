@@ -70,6 +70,7 @@ void ParticleSystem::Play() {
   // A cycle that has finished emitting starts again, so every call shows.
   if (isEmitting()) return;
   playing_ = true;
+  SetIdle(false);
   cycleTime_ = 0;
   rateCarry_ = 0;
   nextBurst_ = 0;
@@ -95,6 +96,7 @@ float ParticleSystem::RandomIn(vec2 range) {
 void ParticleSystem::Emit(int count) {
   // Never more tries than there is room: a huge count must not stall a frame.
   count = std::min(count, maxParticles - static_cast<int>(particles_.size()));
+  if (count > 0) SetIdle(false);
   for (int i = 0; i < count; ++i) EmitOne();
 }
 
@@ -175,6 +177,8 @@ void ParticleSystem::Simulate(float dt) {
   if (dt < 0) return;
   if (particles_.empty() && !playing_) {
     if (destroyWhenDone && started()) world().Destroy(gameObject());
+    // Nothing to do until played or emitted into again.
+    if (!destroyWhenDone) SetIdle(true);
     return;
   }
   // Age and move what is alive; unseen, only the ages matter (they decide
@@ -213,7 +217,10 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (!loop && cycleTime_ >= duration && particles_.empty()) playing_ = false;
   }
-  if (!playing_ && particles_.empty() && destroyWhenDone && started()) world().Destroy(gameObject());
+  if (!playing_ && particles_.empty()) {
+    if (destroyWhenDone && started()) world().Destroy(gameObject());
+    if (!destroyWhenDone) SetIdle(true);
+  }
 }
 
 }  // namespace engine

@@ -66,7 +66,7 @@ class ParticleSystem : public Component {
   int maxParticles = 1000;
   static constexpr int kMaxParticlesLimit = 100000;
   static constexpr float kMaxRateOverTime = 100000;
-  bool destroyWhenDone = false;  // the object goes once it stopped and emptied
+  bool destroyWhenDone = false;  // the object goes once it stopped and emptied (set it before it plays)
 
   void Fields(FieldVisitor& v) override;
 

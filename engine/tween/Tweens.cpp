@@ -90,7 +90,8 @@ void Tweens::AfterUpdate(World&) {
   // Tweens made by completion callbacks wait for the next frame.
   const size_t n = playing_.size();
   for (size_t i = 0; i < n; ++i) {
-    std::shared_ptr<TweenState> s = playing_[i];
+    // Owned by playing_ until the erase below, wherever the vector moves it.
+    TweenState* s = playing_[i].get();
     if (s->killed || s->finished || s->inSequence) continue;
     const double dt = now - s->clock;
     s->clock = now;

@@ -1,6 +1,9 @@
 // The frame order, the hook order and the object lifecycle.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/core/ComponentRegistry.h"
 #include "tests/support/TestWorld.h"
 
@@ -317,6 +320,150 @@ TEST(EnabledLists, FollowEnableActiveAndDestroyInCreationOrder) {
   tw.Step();
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "hidden"}));
   (void)h;
+}
+
+}  // namespace
+
+namespace {
+
+// Changes made while the frame walks its components take effect as a walk
+// over every component in creation order would see them: one behind the
+// walker is called this frame, one before it from the next; a disabled,
+// destroyed or idle one is not called; one made during the walk waits for
+// its Start next frame.
+struct Napper : Component {
+  std::string id;
+  void Start() override { Note(id + ".Start"); }
+  void Update() override { Note(id + ".Update"); }
+  void LateUpdate() override { Note(id + ".LateUpdate"); }
+  void OnEnable() override { Note(id + ".OnEnable"); }
+  void OnDisable() override { Note(id + ".OnDisable"); }
+  void OnDestroy() override { Note(id + ".OnDestroy"); }
+  void Nap(bool on) { SetIdle(on); }
+};
+struct Driver : Component {
+  std::function<void()> act;
+  void Update() override {
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+using WalkChanges = TraceFixture;
+
+TEST_F(WalkChanges, TakeEffectAsInCreationOrder) {
+  struct Case {
+    const char* what;
+    std::function<void(World&, Napper& x, Napper& y)> act;  // in the driver's Update, between x and y
+    std::vector<std::string> frame, next;
+  };
+  const std::vector<std::string> both = {"x.Update", "y.Update", "x.LateUpdate", "y.LateUpdate"};
+  const Case cases[] = {
+      {"disable the one behind", [](World&, Napper&, Napper& y) { y.SetEnabled(false); },
+       {"x.Update", "y.OnDisable", "x.LateUpdate"}, {"x.Update", "x.LateUpdate"}},
+      {"disable the one before", [](World&, Napper& x, Napper&) { x.SetEnabled(false); },
+       {"x.Update", "x.OnDisable", "y.Update", "y.LateUpdate"}, {"y.Update", "y.LateUpdate"}},
+      {"destroy the one behind", [](World& w, Napper&, Napper& y) { w.Destroy(y.gameObject()); },
+       {"x.Update", "x.LateUpdate", "y.OnDisable", "y.OnDestroy"}, {"x.Update", "x.LateUpdate"}},
+      {"deactivate and reactivate the one behind",
+       [](World&, Napper&, Napper& y) {
+         y.gameObject().SetActive(false);
+         y.gameObject().SetActive(true);
+       },
+       {"x.Update", "y.OnDisable", "y.OnEnable", "y.Update", "x.LateUpdate", "y.LateUpdate"}, both},
+      {"idle the one behind", [](World&, Napper&, Napper& y) { y.Nap(true); }, {"x.Update", "x.LateUpdate"},
+       {"x.Update", "x.LateUpdate"}},
+      {"idle the one before", [](World&, Napper& x, Napper&) { x.Nap(true); }, {"x.Update", "y.Update", "y.LateUpdate"},
+       {"y.Update", "y.LateUpdate"}},
+      {"make one",
+       [](World& w, Napper&, Napper&) {
+         auto& z = w.CreateObject("z");
+         z.SetActive(false);  // named before it wakes
+         z.AddComponent<Napper>().id = "z";
+         z.SetActive(true);
+       },
+       {"x.Update", "z.OnEnable", "y.Update", "x.LateUpdate", "y.LateUpdate"},
+       {"z.Start", "x.Update", "y.Update", "z.Update", "x.LateUpdate", "y.LateUpdate", "z.LateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld tw;
+    auto& x = tw->CreateObject("x").AddComponent<Napper>();
+    x.id = "x";
+    auto& driver = tw->CreateObject("driver").AddComponent<Driver>();
+    auto& y = tw->CreateObject("y").AddComponent<Napper>();
+    y.id = "y";
+    tw.Step();
+    trace.clear();
+    driver.act = [&] { c.act(tw.world(), x, y); };
+    tw.Step();
+    EXPECT_EQ(trace, c.frame);
+    trace.clear();
+    tw.Step();
+    EXPECT_EQ(trace, c.next);
+  }
+}
+
+// Woken again, an idle one is called from the next walk that reaches it:
+// this frame if the waker comes before it, else the next; so is one enabled
+// again.
+TEST_F(WalkChanges, WakingOrEnablingComesIntoTheWalkInOrder) {
+  for (bool wake : {true, false}) {
+    SCOPED_TRACE(wake ? "woken" : "enabled");
+    TestWorld tw;
+    auto& x = tw->CreateObject("x").AddComponent<Napper>();
+    x.id = "x";
+    auto& driver = tw->CreateObject("driver").AddComponent<Driver>();
+    auto& y = tw->CreateObject("y").AddComponent<Napper>();
+    y.id = "y";
+    tw.Step();
+    for (Napper* n : {&x, &y}) wake ? n->Nap(true) : n->SetEnabled(false);
+    tw.Step();
+    trace.clear();
+    driver.act = [&] {
+      for (Napper* n : {&x, &y}) wake ? n->Nap(false) : n->SetEnabled(true);
+    };
+    tw.Step();
+    std::vector<std::string> expected = {"y.Update", "x.LateUpdate", "y.LateUpdate"};
+    if (!wake) expected.insert(expected.begin(), {"x.OnEnable", "y.OnEnable"});
+    EXPECT_EQ(trace, expected);
+  }
+}
+
+// A component enabled by another's Start starts in the same pass if it comes
+// later in creation order, else in the pass before Update of that frame;
+// one disabled by an earlier Start waits, and starts once enabled again.
+TEST_F(WalkChanges, StartsFollowEnablingInCreationOrder) {
+  TestWorld tw;
+  struct Starter : Component {
+    std::function<void()> act;
+    void Start() override {
+      Note("s.Start");
+      if (act) act();
+    }
+  };
+  auto& a = tw->CreateObject("a").AddComponent<Napper>();
+  a.id = "a";
+  auto& s = tw->CreateObject("s").AddComponent<Starter>();
+  auto& b = tw->CreateObject("b").AddComponent<Napper>();
+  b.id = "b";
+  auto& c = tw->CreateObject("c").AddComponent<Napper>();
+  c.id = "c";
+  a.SetEnabled(false);
+  b.SetEnabled(false);
+  s.act = [&] {
+    a.SetEnabled(true);
+    b.SetEnabled(true);
+    c.SetEnabled(false);
+  };
+  trace.clear();
+  tw.Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"s.Start", "a.OnEnable", "b.OnEnable", "c.OnDisable", "b.Start",
+                                             "a.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+  trace.clear();
+  c.SetEnabled(true);
+  tw.Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"c.OnEnable", "c.Start", "a.Update", "b.Update", "c.Update",
+                                             "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ TEST(ParticleSystem, BurstsFireAtTheirTimesAndOneShotsEnd) {
   tw.Step(10);  // the cycle ends at 1, every particle dies by 1.25 + 1
   EXPECT_EQ(ps.particleCount(), 0);
   EXPECT_FALSE(ps.isPlaying());
+  tw.Step(3);
+  ps.Emit(3);  // into a system left with nothing to do: they still age and die
+  tw.Step(5);
+  EXPECT_EQ(ps.particleCount(), 3);
+  tw.Step(6);
+  EXPECT_EQ(ps.particleCount(), 0);
 }
 
 TEST(ParticleSystem, LoopRepeatsBurstsAndRateEmitsSteadily) {
