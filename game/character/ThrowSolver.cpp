@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -253,6 +256,59 @@ bool ThrowSolver::FreeFlight(const vec3& from, float y, Rise& rise) const {
   return false;
 }
 
+void ThrowSolver::FreeFlights(const vec3& from, float y, Rise* rise, bool* down, int count) const {
+#if defined(__SSE2__)
+  // FreeFlight in four lanes, one rise each: packed single adds, multiplies
+  // and compares round as the scalar ones do, and min/max pick as glm's
+  // (minps(a, b) is a < b ? a : b), so each lane's rise is FreeFlight's to
+  // the bit.
+  const float dt = static_cast<float>(model_.step);
+  const float damping = std::exp(-model_.drag * dt);
+  const float gx = model_.gravity.x * dt, gy = model_.gravity.y * dt;
+  alignas(16) float vy0[4] = {0, 0, 0, 0};
+  for (int l = 0; l < count; ++l) {
+    vy0[l] = rise[l].vy;
+    down[l] = false;
+  }
+  const __m128 kDt = _mm_set1_ps(dt), kDamping = _mm_set1_ps(damping), kGx = _mm_set1_ps(gx), kGy = _mm_set1_ps(gy);
+  const __m128 kY = _mm_set1_ps(y), kZero = _mm_setzero_ps();
+  __m128 px = _mm_set1_ps(from.x), py = _mm_set1_ps(from.y), vx = _mm_set1_ps(1.f), vy = _mm_load_ps(vy0);
+  __m128 lo = py, hi = py;
+  int pending = (1 << count) - 1;
+  const int steps = static_cast<int>(model_.maxFlight / model_.step);
+  for (int i = 0; i < steps && pending; ++i) {
+    vx = _mm_mul_ps(_mm_add_ps(vx, kGx), kDamping);
+    vy = _mm_mul_ps(_mm_add_ps(vy, kGy), kDamping);
+    const __m128 nx = _mm_add_ps(px, _mm_mul_ps(vx, kDt)), ny = _mm_add_ps(py, _mm_mul_ps(vy, kDt));
+    lo = _mm_min_ps(ny, lo);  // glm::min(lo, ny): ny < lo ? ny : lo
+    hi = _mm_max_ps(ny, hi);  // glm::max(hi, ny): hi < ny ? ny : hi
+    const __m128 crossing = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(vy, kZero), _mm_cmpge_ps(py, kY)), _mm_cmplt_ps(ny, kY));
+    if (const int now = _mm_movemask_ps(crossing) & pending) {
+      alignas(16) float a[4], b[4], c[4], d[4], l4[4], h4[4];
+      _mm_store_ps(a, px);
+      _mm_store_ps(b, py);
+      _mm_store_ps(c, nx);
+      _mm_store_ps(d, ny);
+      _mm_store_ps(l4, lo);
+      _mm_store_ps(h4, hi);
+      for (int l = 0; l < count; ++l)
+        if (now >> l & 1) {
+          const float f = (b[l] - y) / (b[l] - d[l]);
+          rise[l].perUnit = a[l] + (c[l] - a[l]) * f - from.x;
+          rise[l].yLo = l4[l];
+          rise[l].yHi = h4[l];
+          down[l] = true;
+        }
+      pending &= ~now;
+    }
+    px = nx;
+    py = ny;
+  }
+#else
+  for (int l = 0; l < count; ++l) down[l] = FreeFlight(from, y, rise[l]);
+#endif
+}
+
 bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const CourtBox& box, float room,
                              vec3& velocityThere) const {
   const float dt = static_cast<float>(model_.step);
@@ -336,16 +392,27 @@ template <class F>
 void ThrowSolver::EachRise(const vec3& from, float goalY, float minGain, F&& each) const {
   const float g = -model_.gravity.y;
   if (g <= 0) return;
+  // Four apex heights flown at a time, handed on in order.
+  Rise batch[4];
+  bool down[4];
+  int count = 0;
+  const auto handOn = [&] {
+    FreeFlights(from, goalY, batch, down, count);
+    const int n = count;
+    count = 0;
+    for (int l = 0; l < n; ++l)
+      if (down[l] && batch[l].perUnit > 1e-4f && !each(batch[l])) return false;
+    return true;
+  };
   for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
     const float apex = std::max(goalY, from.y) + gain;
     const float vy = std::sqrt(2 * g * (apex - from.y));
     // Drag slows both axes alike, so the height over time does not depend on
     // vx, and where the ball crosses the goal's height is linear in vx.
-    Rise rise{vy, 0, 0, 0};
-    if (!FreeFlight(from, goalY, rise)) continue;
-    if (rise.perUnit <= 1e-4f) continue;
-    if (!each(rise)) return;
+    batch[count++] = Rise{vy, 0, 0, 0};
+    if (count == 4 && !handOn()) return;
   }
+  if (count > 0) handOn();
 }
 
 std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY, float minGain) const {

@@ -120,6 +120,8 @@ class ThrowSolver {
   // The box-free flight of `rise.vy` at 1 unit/s sideways down through
   // height y: fills in the rest of the rise; false when it never comes down.
   bool FreeFlight(const engine::vec3& from, float y, Rise& rise) const;
+  // FreeFlight of `count` (at most 4) rises side by side; down[i] its answer.
+  void FreeFlights(const engine::vec3& from, float y, Rise* rises, bool* down, int count) const;
   std::vector<Rise> Rises(const engine::vec3& from, float goalY, float minGain) const;
   std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness,
                                  const std::vector<Rise>& rises, const CourtBox* volume, float spare) const;
