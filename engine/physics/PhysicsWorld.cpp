@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/bullet/BulletScene.h"
+#include "engine/physics/bullet/OverlapJudge.h"
 #include "engine/physics/bullet/RayJudge.h"
 
 namespace engine {
@@ -18,7 +19,9 @@ namespace engine {
 using physics_detail::BodyRecord;
 using physics_detail::BulletScene;
 using physics_detail::CollisionProxy;
+using physics_detail::JudgeOverlap;
 using physics_detail::JudgeRay;
+using physics_detail::OverlapVerdict;
 using physics_detail::RayVerdict;
 using physics_detail::ToBt;
 using physics_detail::ToVec;
@@ -254,7 +257,7 @@ PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& dire
   const btVector3 to = ToBt(origin + dir * reach);
   ClosestRay cb(from, to, mask);
   const btRigidBody* met[kMetMost];
-  const int n = directRays_ && to != from ? Met(*scene_, WalkRay(from, to), mask.value, met) : kMetMost + 1;
+  const int n = directQueries_ && to != from ? Met(*scene_, WalkRay(from, to), mask.value, met) : kMetMost + 1;
   if (n == 0) return CastResult::Miss;
   // Told by the shapes where Bullet's cast cannot answer otherwise: started
   // well inside each body met, a miss; for a caller asking only whether,
@@ -303,23 +306,66 @@ int PhysicsWorld::OverlapCapsule(const vec3& p0, const vec3& p1, float radius, C
   const btQuaternion turn =
       h > 1e-6f ? shortestArcQuat(btVector3(0, 1, 0), ToBt(d / h)) : btQuaternion::getIdentity();
   const btTransform pose(turn, ToBt((p0 + p1) * 0.5f));
-  // Bullet tests the bodies whose broadphase box meets the capsule's box:
-  // with no visible one among them, nothing overlaps (the same test, so
-  // the same answer, without the walk).
+  // Bullet tests the bodies whose broadphase box meets the capsule's box
+  // (the same test here, so the same bodies): with none visible among
+  // them, nothing overlaps.
   btVector3 lo, hi;
   shape.getAabb(pose, lo, hi);
-  bool near = false;
+  constexpr int kNearMost = 4;
+  const btRigidBody* near[kNearMost];
+  int n = 0;
   for (const BulletScene::QueryBody& q : scene_->queryBodies()) {
     if (!(mask.value & q.layerBit)) continue;
     const btDbvtAabbMm& box = q.handle->leaf->volume;
     const btVector3 &min = box.Mins(), &max = box.Maxs();
     if (min.x() <= hi.x() && max.x() >= lo.x() && min.y() <= hi.y() && max.y() >= lo.y() && min.z() <= hi.z() &&
         max.z() >= lo.z()) {
-      near = true;
-      break;
+      if (n == kNearMost) {
+        ++n;
+        break;
+      }
+      near[n++] = q.body;
     }
   }
-  if (!near) return 0;
+  if (n == 0) return 0;
+  // Told by the shapes when each is well apart from the capsule or well
+  // into it: none, or one collider (its place in Bullet's order, which
+  // decides more, does not matter then).
+  const float extent =
+      std::max({std::abs(p0.x), std::abs(p0.y), std::abs(p0.z), std::abs(p1.x), std::abs(p1.y), std::abs(p1.z)}) +
+      radius;
+  if (directQueries_ && n <= kNearMost && extent < 1e3f) {
+    Collider* found = nullptr;
+    int count = 0;
+    bool sure = true;
+    const btVector3 a = ToBt(p0), b = ToBt(p1);
+    for (int i = 0; i < n && sure && count < 2; ++i) {
+      const btCollisionShape& s = *near[i]->getCollisionShape();
+      const btTransform& at = near[i]->getWorldTransform();
+      const CollisionProxy& proxy = *BulletScene::ProxyOf(near[i]);
+      auto judge = [&](const btCollisionShape& part, const btTransform& partAt, int child) {
+        const OverlapVerdict v = JudgeOverlap(part, partAt, a, b, radius);
+        if (v == OverlapVerdict::Unsure) sure = false;
+        if (v != OverlapVerdict::Overlap) return;
+        ++count;
+        found = scene_->ColliderOf(proxy, child);
+      };
+      if (s.getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
+        judge(s, at, -1);
+        continue;
+      }
+      const auto& compound = static_cast<const btCompoundShape&>(s);
+      // With a tree Bullet asks only the children whose boxes it meets.
+      if (compound.getDynamicAabbTree()) sure = false;
+      for (int c = 0; c < compound.getNumChildShapes() && sure && count < 2; ++c)
+        judge(*compound.getChildShape(c), at * compound.getChildTransform(c), c);
+    }
+    if (sure && count == 0) return 0;
+    if (sure && count == 1 && found) {
+      results[0] = found;
+      return 1;
+    }
+  }
   btCollisionObject probe;
   probe.setCollisionShape(&shape);
   probe.setWorldTransform(pose);

@@ -78,9 +78,10 @@ class PhysicsWorld final : public Service {
   // A ray whose line meets the broadphase box of at most one visible body
   // skips Bullet's walk over its broadphase tree, and one clear of the
   // surfaces of the bodies it meets is told by their shapes (a hit so only
-  // when asked whether it hits): the same answers. Off, every ray takes the
-  // walk: for checking that they agree.
-  void SetDirectRays(bool on) { directRays_ = on; }
+  // when asked whether it hits); a capsule well apart from or well into the
+  // bodies near it, by their shapes too: the same answers. Off, every query
+  // goes through Bullet: for checking that they agree.
+  void SetDirectQueries(bool on) { directQueries_ = on; }
   // Solid colliders on the mask's layers that overlap the capsule from p0 to
   // p1: each written once into results, at most capacity; returns the count.
   int OverlapCapsule(const vec3& p0, const vec3& p1, float radius, Collider** results, int capacity,
@@ -127,7 +128,7 @@ class PhysicsWorld final : public Service {
   std::unique_ptr<physics_detail::BulletScene> apart_;
   int apartLayer_ = -1;
   long steps_ = 0;
-  bool directRays_ = true;
+  bool directQueries_ = true;
 
   // The last few rays and their answers, each valid while the epoch it was
   // cast at holds.

@@ -123,7 +123,7 @@ TEST(DirectRays, AnswerWhatBulletsWalkAnswers) {
   struct Court {
     explicit Court(bool direct) : tw(1.0 / 60.0) {
       physics = &tw->AddService(std::make_unique<PhysicsWorld>());
-      physics->SetDirectRays(direct);
+      physics->SetDirectQueries(direct);
       Box("Floor", {0, -0.5f, 0}, {20, 1, 4});
       Box("Left", {-6, 2, 0}, {0.5f, 4, 4});
       Box("Right", {6, 2, 0}, {0.5f, 4, 4});
@@ -200,65 +200,78 @@ TEST(DirectRays, AnswerWhatBulletsWalkAnswers) {
     EXPECT_EQ(direct.balls[i]->transform().position(), walked.balls[i]->transform().position());
 }
 
-// Whether a ray hits, told from the shapes for rays clear of their
-// surfaces, is what Bullet's own cast answers: thousands of rays, most
-// short and many starting near or inside a shape, through turned and thin
-// boxes, spheres, capsules along each axis (one turned, one scaled), a
-// compound moved by hand and a falling ball; each asked first only whether
-// it hits, then in full, on two identical courts, one casting the long way.
-TEST(DirectRays, WhetherARayHitsIsWhatBulletsCastAnswers) {
-  struct Court {
-    explicit Court(bool direct) : tw(0.02) {
-      physics = &tw->AddService(std::make_unique<PhysicsWorld>());
-      physics->SetDirectRays(direct);
-      Box("Floor", {0, -0.5f, 0}, {14, 1, 6}, {});
-      Box("Turned", {-3, 1.5f, 0}, {1.2f, 0.6f, 0.9f}, {0.3f, 0.5f, 0.2f});
-      Box("Thin", {3, 1, 0}, {2, 0.02f, 1.5f}, {});
-      Box("Small", {1, 0.5f, -1}, {0.03f, 0.5f, 0.5f}, {0, 0.7f, 0});
-      SceneObject& sphere = tw->CreateObject("Sphere");
-      sphere.transform().SetPosition({0, 1.2f, 0});
-      sphere.AddComponent<SphereCollider>().SetRadius(0.4f);
-      const ColliderAxis axes[] = {ColliderAxis::X, ColliderAxis::Y, ColliderAxis::Z, ColliderAxis::Y};
-      for (int i = 0; i < 4; ++i) {
-        SceneObject& o = tw->CreateObject("Capsule" + std::to_string(i));
-        o.transform().SetPosition({-5 + 1.5f * i, 2.5f, 1});
-        if (i == 3) {
-          o.transform().SetEulerAngles({40, 0, 25});
-          o.transform().SetLocalScale({1.5f, 0.8f, 1.5f});
-        }
-        auto& c = o.AddComponent<CapsuleCollider>();
-        c.SetRadius(0.2f + 0.05f * i);
-        c.SetHeight(1.2f);
-        c.SetDirection(axes[i]);
+// Queries told from the shapes against Bullet's own answers: two identical
+// courts, one asking Bullet every time, with turned and thin boxes,
+// spheres, capsules along each axis (one turned, one scaled), a compound
+// moved by hand and a falling ball.
+struct ShapeCourt {
+  explicit ShapeCourt(bool direct) : tw(0.02) {
+    physics = &tw->AddService(std::make_unique<PhysicsWorld>());
+    physics->SetDirectQueries(direct);
+    Box("Floor", {0, -0.5f, 0}, {14, 1, 6}, {});
+    Box("Turned", {-3, 1.5f, 0}, {1.2f, 0.6f, 0.9f}, {0.3f, 0.5f, 0.2f});
+    Box("Thin", {3, 1, 0}, {2, 0.02f, 1.5f}, {});
+    Box("Small", {1, 0.5f, -1}, {0.03f, 0.5f, 0.5f}, {0, 0.7f, 0});
+    SceneObject& sphere = tw->CreateObject("Sphere");
+    sphere.transform().SetPosition({0, 1.2f, 0});
+    sphere.AddComponent<SphereCollider>().SetRadius(0.4f);
+    const ColliderAxis axes[] = {ColliderAxis::X, ColliderAxis::Y, ColliderAxis::Z, ColliderAxis::Y};
+    for (int i = 0; i < 4; ++i) {
+      SceneObject& o = tw->CreateObject("Capsule" + std::to_string(i));
+      o.transform().SetPosition({-5 + 1.5f * i, 2.5f, 1});
+      if (i == 3) {
+        o.transform().SetEulerAngles({40, 0, 25});
+        o.transform().SetLocalScale({1.5f, 0.8f, 1.5f});
       }
-      crate = &tw->CreateObject("Crate");
-      crate->transform().SetPosition({1.5f, 3, -1});
-      crate->AddComponent<BoxCollider>().SetCenter({0, 0.5f, 0});
-      auto& side = crate->AddComponent<SphereCollider>();
-      side.SetCenter({0.6f, 0, 0});
-      side.SetRadius(0.3f);
-      auto& arm = crate->AddComponent<CapsuleCollider>();
-      arm.SetCenter({-0.5f, 0, 0.2f});
-      arm.SetDirection(ColliderAxis::Z);
-      arm.SetRadius(0.15f);
-      crate->AddComponent<Rigidbody>().SetKinematic(true);
-      ball = &tw->CreateObject("Ball");
-      ball->transform().SetPosition({-1, 4, -0.5f});
-      ball->AddComponent<SphereCollider>().SetRadius(0.25f);
-      ball->AddComponent<Rigidbody>();
+      auto& c = o.AddComponent<CapsuleCollider>();
+      c.SetRadius(0.2f + 0.05f * i);
+      c.SetHeight(1.2f);
+      c.SetDirection(axes[i]);
     }
-    void Box(const std::string& name, vec3 at, vec3 size, vec3 euler) {
-      SceneObject& o = tw->CreateObject(name);
-      o.transform().SetPosition(at);
-      o.transform().SetEulerAngles(euler);
-      o.AddComponent<BoxCollider>().SetSize(size);
+    crate = &tw->CreateObject("Crate");
+    crate->transform().SetPosition({1.5f, 3, -1});
+    crate->AddComponent<BoxCollider>().SetCenter({0, 0.5f, 0});
+    auto& side = crate->AddComponent<SphereCollider>();
+    side.SetCenter({0.6f, 0, 0});
+    side.SetRadius(0.3f);
+    auto& arm = crate->AddComponent<CapsuleCollider>();
+    arm.SetCenter({-0.5f, 0, 0.2f});
+    arm.SetDirection(ColliderAxis::Z);
+    arm.SetRadius(0.15f);
+    crate->AddComponent<Rigidbody>().SetKinematic(true);
+    ball = &tw->CreateObject("Ball");
+    ball->transform().SetPosition({-1, 4, -0.5f});
+    ball->AddComponent<SphereCollider>().SetRadius(0.25f);
+    ball->AddComponent<Rigidbody>();
+  }
+  // Between rounds of queries: the crate put down by hand (its broadphase
+  // box lags until the next step) in even rounds, pushed in odd ones.
+  void Move(int round) {
+    if (round % 2 == 0) {
+      crate->transform().SetPosition({1.5f - 0.7f * round, 3 - 0.3f * round, -1});
+      physics->SyncTransforms();
+    } else {
+      crate->GetComponent<Rigidbody>()->MovePosition({1.5f - 0.7f * round, 2.5f, -0.5f});
+      tw.Step(5);
     }
-    testing_support::TestWorld tw;
-    PhysicsWorld* physics;
-    SceneObject* crate;
-    SceneObject* ball;
-  };
-  Court direct(true), walked(false);
+  }
+  void Box(const std::string& name, vec3 at, vec3 size, vec3 euler) {
+    SceneObject& o = tw->CreateObject(name);
+    o.transform().SetPosition(at);
+    o.transform().SetEulerAngles(euler);
+    o.AddComponent<BoxCollider>().SetSize(size);
+  }
+  testing_support::TestWorld tw;
+  PhysicsWorld* physics;
+  SceneObject* crate;
+  SceneObject* ball;
+};
+
+// Whether a ray hits, told from the shapes for rays clear of their
+// surfaces: thousands of rays, most short and many starting near or inside
+// a shape, each asked first only whether it hits, then in full.
+TEST(DirectQueries, WhetherARayHitsIsWhatBulletsCastAnswers) {
+  ShapeCourt direct(true), walked(false);
   std::mt19937 random(11);
   auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
   auto anywhere = [&] { return vec3(uniform(-6, 6), uniform(-1.2f, 4.5f), uniform(-3, 3)); };
@@ -291,21 +304,45 @@ TEST(DirectRays, WhetherARayHitsIsWhatBulletsCastAnswers) {
       EXPECT_EQ(x.point, y.point);
       EXPECT_EQ(x.normal, y.normal);
     }
-    for (Court* c : {&direct, &walked}) {
-      // The crate put down by hand (its broadphase box lags until the
-      // step) in even rounds, pushed in odd ones.
-      if (round % 2 == 0) {
-        c->crate->transform().SetPosition({1.5f - 0.7f * round, 3 - 0.3f * round, -1});
-        c->physics->SyncTransforms();
-      } else {
-        c->crate->GetComponent<Rigidbody>()->MovePosition({1.5f - 0.7f * round, 2.5f, -0.5f});
-        c->tw.Step(5);
-      }
-    }
+    direct.Move(round);
+    walked.Move(round);
   }
   EXPECT_GT(hits, 5000);
   EXPECT_GT(misses, 5000);
   EXPECT_EQ(direct.ball->transform().position(), walked.ball->transform().position());
+}
+
+// Capsules well apart from or well into the shapes near them, told from
+// the shapes: thousands of capsules and balls (capsules of no length) of
+// all sizes, many just touching a shape, some lines (radius 0).
+TEST(DirectQueries, WhatACapsuleOverlapsIsWhatBulletsTestAnswers) {
+  ShapeCourt direct(true), walked(false);
+  std::mt19937 random(5);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  int none = 0, one = 0, more = 0;
+  for (int round = 0; round < 12; ++round) {
+    for (int i = 0; i < 3000; ++i) {
+      const vec3 p0(uniform(-6, 6), uniform(-1.2f, 4.5f), uniform(-3, 3));
+      vec3 along(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+      if (i % 4 == 0) along = vec3(0, 1, 0);  // a body standing up
+      const vec3 p1 = i % 3 == 0 ? p0 : p0 + along * uniform(0, 1.5f);
+      const float radius = i % 10 == 0 ? 0.f : uniform(0.02f, 0.6f);
+      const int capacity = 1 + i % 4;
+      SCOPED_TRACE("round " + std::to_string(round) + ", capsule " + glm::to_string(p0) + " to " +
+                   glm::to_string(p1) + ", radius " + std::to_string(radius));
+      Collider* a[4] = {};
+      Collider* b[4] = {};
+      const int n = direct.physics->OverlapCapsule(p0, p1, radius, a, capacity);
+      ASSERT_EQ(n, walked.physics->OverlapCapsule(p0, p1, radius, b, capacity));
+      for (int k = 0; k < n; ++k) EXPECT_EQ(a[k]->name(), b[k]->name());
+      (n == 0 ? none : n == 1 ? one : more)++;
+    }
+    direct.Move(round);
+    walked.Move(round);
+  }
+  EXPECT_GT(none, 3000);
+  EXPECT_GT(one, 3000);
+  EXPECT_GT(more, 300);
 }
 
 TEST_F(Queries, RayNamesTheCompoundChildAndItsBody) {
