@@ -136,7 +136,17 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
   const size_t n = boxes_.size();
   const bool sweep = quick && model_.gravity.x == 0 && n <= kOnStack;
   const bool right = velocity.x >= 0;
-  uint32_t order[kOnStack], active[kOnStack];
+  // Across in the direction of flight (x, or -x flying left: negation is
+  // exact), so that one compare tells a box met and one a box passed. An
+  // active box is within its reach across, so only its height can make it
+  // far; its bounds are kept beside it.
+  struct Active {
+    float leave, loY, hiY;
+    uint32_t b;
+  };
+  uint32_t order[kOnStack];
+  float enter[kOnStack];
+  Active active[kOnStack];
   size_t met = 0, live = 0;
   // Without the sweep: the boxes a point within the span can come near,
   // the start boxes among them; a point outside it asks every box. A box
@@ -156,6 +166,7 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
     std::sort(order, order + n, [&](uint32_t a, uint32_t b) {
       return right ? reach[a].loX < reach[b].loX : reach[a].hiX > reach[b].hiX;
     });
+    for (size_t k = 0; k < n; ++k) enter[k] = right ? reach[order[k]].loX : -reach[order[k]].hiX;
   }
   // Whether the ball at `next` (from `p`) comes too near box b.
   const auto barred = [&](size_t b, const vec3& next) {
@@ -179,16 +190,23 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
       seen->hi = glm::max(seen->hi, vec2(next.x, next.y));
     }
     if (sweep) {
-      while (met < n && (right ? next.x >= reach[order[met]].loX : next.x <= reach[order[met]].hiX))
-        active[live++] = order[met++];
+      const float across = right ? next.x : -next.x;
+      while (met < n && across >= enter[met]) {
+        const uint32_t b = order[met++];
+        active[live++] = {right ? reach[b].hiX : -reach[b].loX, reach[b].loY, reach[b].hiY, b};
+      }
       for (size_t a = 0; a < live;) {
-        const uint32_t b = active[a];
-        if (right ? next.x > reach[b].hiX : next.x < reach[b].loX) {
-          leaving &= ~(1u << b);
+        const Active& k = active[a];
+        if (across > k.leave) {
+          leaving &= ~(1u << k.b);
           active[a] = active[--live];
           continue;
         }
-        if (barred(b, next)) return goingOn;
+        if (next.y < k.loY || next.y > k.hiY) {
+          leaving &= ~(1u << k.b);
+        } else if (barred(k.b, next)) {
+          return goingOn;
+        }
         ++a;
       }
     } else if (keepClear) {
