@@ -199,8 +199,14 @@ PhysicsWorld::RayMemo::Key PhysicsWorld::RayKey(const vec3& origin, const vec3& 
 }
 
 PhysicsWorld::RayMemo* PhysicsWorld::FindRay(const RayMemo::Key& key, uint64_t epoch) const {
-  for (RayMemo& m : rays_)
-    if (m.valid && m.epoch == epoch && std::memcmp(&m.key, &key, sizeof key) == 0) return &m;
+  // Rays differ mostly in where they start: compare that first.
+  uint64_t start;
+  std::memcpy(&start, &key, sizeof start);
+  for (RayMemo& m : rays_) {
+    uint64_t other;
+    std::memcpy(&other, &m.key, sizeof other);
+    if (other == start && m.valid && m.epoch == epoch && std::memcmp(&m.key, &key, sizeof key) == 0) return &m;
+  }
   return nullptr;
 }
 

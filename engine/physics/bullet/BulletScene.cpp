@@ -316,13 +316,6 @@ void BulletScene::DropIfEmpty(BodyRecord& r) {
   std::erase_if(records_, [&](const auto& p) { return p.get() == &r; });
 }
 
-Collider* BulletScene::ColliderOf(const CollisionProxy& p, int childIndex) const {
-  if (p.trigger) return p.trigger;
-  const BodyRecord& r = *p.record;
-  if (!r.compound) return r.solids.empty() ? nullptr : r.solids[0];
-  return childIndex >= 0 && childIndex < static_cast<int>(r.solids.size()) ? r.solids[childIndex] : nullptr;
-}
-
 void BulletScene::QueueMove(BodyRecord& r) {
   if (r.moveQueued) return;
   r.moveQueued = true;

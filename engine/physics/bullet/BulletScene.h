@@ -69,7 +69,13 @@ class BulletScene {
   };
   const std::vector<QueryBody>& queryBodies() const;
 
-  Collider* ColliderOf(const CollisionProxy& p, int childIndex) const;
+  // Asked for every contact point after every step: inline.
+  Collider* ColliderOf(const CollisionProxy& p, int childIndex) const {
+    if (p.trigger) return p.trigger;
+    const BodyRecord& r = *p.record;
+    if (!r.compound) return r.solids.empty() ? nullptr : r.solids[0];
+    return childIndex >= 0 && childIndex < static_cast<int>(r.solids.size()) ? r.solids[childIndex] : nullptr;
+  }
   Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }
   const std::vector<std::unique_ptr<BodyRecord>>& records() const { return records_; }
   static const CollisionProxy* ProxyOf(const btCollisionObject* o) {

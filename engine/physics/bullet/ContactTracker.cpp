@@ -85,6 +85,8 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
   }
   size_t prev = 0;
   auto endPrevious = [&](uint64_t upTo) {
+    // Mostly the next pair is this one again: nothing ends.
+    if (prev == previous_.size() || previous_[prev].key >= upTo) return;
     for (; prev < previous_.size() && previous_[prev].key < upTo; ++prev) {
       if (!previous_[prev].trigger) continue;
       const uint64_t key = previous_[prev].key;
