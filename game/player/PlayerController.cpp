@@ -195,15 +195,16 @@ void PlayerController::DragReleased() {
   if (!isDragged_) {
     const vec3 push(world().random().Range(-5.f, 5.f), 0, 0);
     ballRb->AddImpulse(push);
-    GameTrace::Event(world(), "throw tap impulse " + TraceVec(push));
+    if (GameTrace::Enabled()) GameTrace::Event(world(), "throw tap impulse " + TraceVec(push));
     return;
   }
   const vec3 impulse = ClampMagnitude(forceTowards_, maxDrag) * hitPower;
   ballRb->AddImpulse(impulse);
   const vec3 recoil = -forceTowards_ * reverseForce;
   if (rb) rb->AddImpulse(recoil);
-  GameTrace::Event(world(), "throw impulse " + TraceVec(impulse) + " recoil " + TraceVec(recoil) + " from " +
-                                TraceVec(ball->transform().position()));
+  if (GameTrace::Enabled())  // the text costs three formatted vectors
+    GameTrace::Event(world(), "throw impulse " + TraceVec(impulse) + " recoil " + TraceVec(recoil) + " from " +
+                                  TraceVec(ball->transform().position()));
 }
 
 void PlayerController::ReleaseBall() {
