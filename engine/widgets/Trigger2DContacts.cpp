@@ -52,6 +52,8 @@ void Trigger2DContacts::Report(Collider2D& receiverSide, Collider2D& other, bool
 }
 
 void Trigger2DContacts::Step() {
+  // Most steps of a match have no 2D collider shown at all.
+  if (colliders_.empty() && touching_.empty() && endedByDisable_.empty()) return;
   struct Event {
     Ref<Collider2D> a, b;
     bool enter;
