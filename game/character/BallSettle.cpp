@@ -19,8 +19,10 @@ Routine BallSettle::Run(Component& owner, const Rigidbody& ball, Waits waits, st
   for (;;) {
     if (waits.stale && waits.stale()) co_return;
     const float settled = world.random().Range(0.1f, 1.f);
-    const bool flying = waits.inFlight && waits.inFlight();
-    if ((flying || glm::length(ball.velocity()) > settled) && world.time().time - t0 < longest) {
+    // The in-flight test (a ray) only for a ball slow enough to settle: a
+    // faster one waits on anyway.
+    const bool moving = glm::length(ball.velocity()) > settled || (waits.inFlight && waits.inFlight());
+    if (moving && world.time().time - t0 < longest) {
       co_await NextFrame{};
       continue;
     }
