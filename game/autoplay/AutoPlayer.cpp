@@ -190,10 +190,8 @@ void AutoPlayer::BeginGesture(double realTime, std::vector<InputEvent>& out) {
   g.moveFrames = rng_.Range(16, 31);
   g.holdFrames = rng_.Range(2, 7);
   g.apexPick = rng_.Value();
-  const float look =
-      1 + skill_.firstLookError * std::pow(skill_.firstLookKeep, static_cast<float>(throwsOnCourt_[lm_->currLvl]++));
-  g.angleError = rng_.Range(-skill_.angleError, skill_.angleError) * look;
-  g.powerError = rng_.Range(-skill_.powerError, skill_.powerError) * look;
+  g.angleError = rng_.Range(-skill_.angleError, skill_.angleError);
+  g.powerError = rng_.Range(-skill_.powerError, skill_.powerError);
   g.wobble = rng_.Range(-0.4f, 0.4f);
   const float pickOpponent = rng_.Value();
   if (SceneObject* enemy = gm->enemy.get()) {

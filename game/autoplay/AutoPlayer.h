@@ -10,7 +10,6 @@
 // It stands for a person, so it draws from a generator of its own, never
 // from the game's stream: a recording of its touches then replays without it.
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -35,14 +34,9 @@ class AutoPlayer : public engine::InputSource {
   // The hand's error: angle (degrees) and power (fraction), each drawn
   // uniformly from minus to plus this much.
   struct Skill {
-    float angleError = 2.5f;  // an average person's hand, not a practised one
+    float angleError = 2.f;  // an average person's hand, not a practised one
     float powerError = 0.06f;
     float opponentChance = 0.08f;  // of the throws when the opponent stands within reach
-    // A court not played before: the first throw there has this much more
-    // error (a share of the above), each later one keeps firstLookKeep of
-    // the extra, as a person finds the range.
-    float firstLookError = 1.0f;
-    float firstLookKeep = 0.4f;
     float multiplierVideoChance = 0.45f;  // on the win panel, else no thanks
     float coinsVideoChance = 0.2f;        // on the tap-to-play screen, before playing
     float watchToEndChance = 0.7f;        // of the videos it opens
@@ -108,7 +102,6 @@ class AutoPlayer : public engine::InputSource {
   double reaction_ = 0;
   double lastRelease_ = -1e9;
   int throws_ = 0;
-  std::map<int, int> throwsOnCourt_;  // by court template: how well it knows each
 };
 
 }  // namespace Zandrel
