@@ -8,10 +8,6 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
-const std::string& Component::name() const { return owner_->name(); }
-const std::string& Component::tag() const { return owner_->tag(); }
 
 const std::string& Component::TypeName() const {
   static const std::string unknown = "(unregistered component)";
@@ -30,9 +26,6 @@ void Component::SetIdle(bool idle) {
   if (owner_) world().NotifyIdleChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !destroyed_ && owner_->activeInHierarchy();
-}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!owner_->activeInHierarchy() || destroyed_) {

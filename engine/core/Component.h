@@ -95,4 +95,12 @@ template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();
 }
+// Inline: the frame's hot paths ask these many times a frame.
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline World& Component::world() const { return owner_->world(); }
+inline const std::string& Component::name() const { return owner_->name(); }
+inline const std::string& Component::tag() const { return owner_->tag(); }
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && owner_->activeInHierarchy();
+}
 }  // namespace engine
