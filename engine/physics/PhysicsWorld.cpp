@@ -262,34 +262,38 @@ PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& dire
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * reach);
   ClosestRay cb(from, to, mask);
-  const btRigidBody* met[kMetMost];
+  const btRigidBody* met[kMetMost] = {};
   const int n = directQueries_ && to != from ? Met(*scene_, WalkRay(from, to), mask.value, met) : kMetMost + 1;
   if (n == 0) return CastResult::Miss;
   // Told by the shapes where Bullet's cast cannot answer otherwise: started
-  // well inside each body met, a miss; for a caller asking only whether,
-  // passing well into one, a hit (any hit on our shapes names a collider).
-  // Far from the origin the float rounding of Bullet's cast outgrows the
-  // margins there.
+  // well inside a body met, a miss of that body (its cast adds nothing);
+  // for a caller asking only whether, passing well into one, a hit (any
+  // hit on our shapes names a collider). Far from the origin the float
+  // rounding of Bullet's cast outgrows the margins there.
   const float extent = std::max({std::abs(origin.x), std::abs(origin.y), std::abs(origin.z)}) + reach;
+  int left = n;  // bodies whose casts may add a hit
+  const btRigidBody* only = met[0];
   if (n <= kMetMost && extent < 1e3f) {
-    bool missed = true;
-    for (int i = 0; i < n && (missed || full); ++i) {
+    left = 0;
+    for (int i = 0; i < n; ++i) {
       const RayVerdict v = JudgeRay(*met[i]->getCollisionShape(), met[i]->getWorldTransform(), from, to);
       if (v == RayVerdict::Hit && full) {
         *full = false;
         return CastResult::Hit;
       }
-      missed = missed && v == RayVerdict::Miss;
+      if (v == RayVerdict::Miss) continue;
+      only = met[i];
+      ++left;
     }
-    if (missed) return CastResult::Miss;
+    if (left == 0) return CastResult::Miss;
   }
-  if (n == 1) {
-    // What the walk would cast, without the walk.
+  if (left == 1) {
+    // What the walk would cast that can hit, without the walk.
     btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
     fromT.setOrigin(from);
     toT.setOrigin(to);
-    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btRigidBody*>(met[0]), met[0]->getCollisionShape(),
-                                    met[0]->getWorldTransform(), cb);
+    btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btRigidBody*>(only), only->getCollisionShape(),
+                                    only->getWorldTransform(), cb);
   } else {
     scene_->world().rayTest(from, to, cb);
   }
