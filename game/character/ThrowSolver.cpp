@@ -182,8 +182,11 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
   if (seen) seen->lo = seen->hi = vec2(from.x, from.y);
   bool goingOn = false;  // past y, on toward then->y
   const int steps = static_cast<int>(model_.maxFlight / model_.step);
+  // The same product every step, taken once: the stores through `seen`
+  // would have the model read again each step.
+  const vec3 fall = model_.gravity * dt;
   for (int i = 0; i < steps; ++i) {
-    v = (v + model_.gravity * dt) * damping;
+    v = (v + fall) * damping;
     const vec3 next = p + v * dt;
     if (seen) {
       seen->lo = glm::min(seen->lo, vec2(next.x, next.y));
@@ -328,19 +331,24 @@ void ThrowSolver::FreeFlights(const vec3& from, float y, Rise* rise, bool* down,
 }
 
 bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const CourtBox& box, float room,
-                             vec3& velocityThere) const {
+                             vec2& velocityThere) const {
+  // In the plane of play only, in locals: the same operations on x and y
+  // in the same order (z never touches them, and nobody reads it here).
   const float dt = static_cast<float>(model_.step);
   const float damping = std::exp(-model_.drag * dt);
-  vec3 p = from, v = velocity;
+  const float gx = model_.gravity.x * dt, gy = model_.gravity.y * dt;
+  float px = from.x, py = from.y, vx = velocity.x, vy = velocity.y;
   const int steps = static_cast<int>(model_.maxFlight / model_.step);
   for (int i = 0; i < steps; ++i) {
-    v = (v + model_.gravity * dt) * damping;
-    p += v * dt;
+    vx = (vx + gx) * damping;
+    vy = (vy + gy) * damping;
+    px += vx * dt;
+    py += vy * dt;
     // Far along one axis is far (as in Near): only then the gap's length.
-    const vec2 out = glm::abs(vec2(p.x, p.y) - box.center) - box.half;
-    if (out.x >= room || out.y >= room) continue;
-    if (Gap(box, p) < room) {
-      velocityThere = v;
+    const float outX = std::fabs(px - box.center.x) - box.half.x, outY = std::fabs(py - box.center.y) - box.half.y;
+    if (outX >= room || outY >= room) continue;
+    if (Gap(box, vec3(px, py, 0)) < room) {
+      velocityThere = vec2(vx, vy);
       return true;
     }
   }
@@ -474,7 +482,7 @@ bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, co
   // reports a touch a little before the centres meet, hence the room. Asked
   // first: one box, and under the hoop most arcs fail it.
   if (volume) {
-    vec3 vIn;
+    vec2 vIn;
     if (!FirstTouch(from, launch, *volume, model_.ballRadius + 2 * model_.clearance, vIn)) return false;
     if (vIn.y >= 0 || -vIn.y < steepness * std::fabs(vIn.x)) return false;
   }

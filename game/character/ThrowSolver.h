@@ -130,10 +130,10 @@ class ThrowSolver {
   // meets a rim on the way through, turned by `spare` degrees either way too.
   bool ArcFor(const engine::vec3& from, const engine::vec3& goal, float steepness, const Rise& rise,
               const CourtBox* volume, float spare, engine::vec3& launch) const;
-  // The velocity where the flight first comes within `room` of `box`;
-  // false when it does not within maxFlight.
+  // The velocity (in the plane of play) where the flight first comes within
+  // `room` of `box`; false when it does not within maxFlight.
   bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,
-                  engine::vec3& velocityThere) const;
+                  engine::vec2& velocityThere) const;
   float Gap(const CourtBox& box, const engine::vec3& p) const;
   // Whether the flight stays clear of the boxes until it falls through the
   // floor of `volume` inside it: through the hoop and past its rims.
