@@ -190,8 +190,10 @@ void AutoPlayer::BeginGesture(double realTime, std::vector<InputEvent>& out) {
   g.moveFrames = rng_.Range(16, 31);
   g.holdFrames = rng_.Range(2, 7);
   g.apexPick = rng_.Value();
-  g.angleError = rng_.Range(-skill_.angleError, skill_.angleError);
-  g.powerError = rng_.Range(-skill_.powerError, skill_.powerError);
+  // A person's first throw on a court never played is a guess at the range.
+  const float look = courtsPlayed_.insert(lm_->currLvl).second ? 1 + skill_.firstLookError : 1.f;
+  g.angleError = rng_.Range(-skill_.angleError, skill_.angleError) * look;
+  g.powerError = rng_.Range(-skill_.powerError, skill_.powerError) * look;
   g.wobble = rng_.Range(-0.4f, 0.4f);
   const float pickOpponent = rng_.Value();
   if (SceneObject* enemy = gm->enemy.get()) {

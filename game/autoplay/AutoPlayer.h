@@ -10,6 +10,7 @@
 // It stands for a person, so it draws from a generator of its own, never
 // from the game's stream: a recording of its touches then replays without it.
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -37,6 +38,7 @@ class AutoPlayer : public engine::InputSource {
     float angleError = 2.f;  // an average person's hand, not a practised one
     float powerError = 0.06f;
     float opponentChance = 0.08f;  // of the throws when the opponent stands within reach
+    float firstLookError = 1.5f;   // more, as a share of the above, on the first throw on a new court
     float multiplierVideoChance = 0.45f;  // on the win panel, else no thanks
     float coinsVideoChance = 0.2f;        // on the tap-to-play screen, before playing
     float watchToEndChance = 0.7f;        // of the videos it opens
@@ -102,6 +104,7 @@ class AutoPlayer : public engine::InputSource {
   double reaction_ = 0;
   double lastRelease_ = -1e9;
   int throws_ = 0;
+  std::set<int> courtsPlayed_;  // the court templates it has thrown on
 };
 
 }  // namespace Zandrel
