@@ -267,25 +267,30 @@ PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& dire
   if (n == 0) return CastResult::Miss;
   // Told by the shapes where Bullet's cast cannot answer otherwise: started
   // well inside a body met, a miss of that body (its cast adds nothing);
-  // for a caller asking only whether, passing well into one, a hit (any
-  // hit on our shapes names a collider). Far from the origin the float
-  // rounding of Bullet's cast outgrows the margins there.
+  // for a caller asking only whether, passing well into the one body left,
+  // a hit (any hit on our shapes names a collider). With two left the
+  // answer is cast in full now: asked in full later, while nothing changed,
+  // it must be the one given now, and the walk breaks a tie between two
+  // bodies by its tree's order, which each step reshapes. Far from the
+  // origin the float rounding of Bullet's cast outgrows the margins there.
   const float extent = std::max({std::abs(origin.x), std::abs(origin.y), std::abs(origin.z)}) + reach;
   int left = n;  // bodies whose casts may add a hit
   const btRigidBody* only = met[0];
   if (n <= kMetMost && extent < 1e3f) {
     left = 0;
+    bool hit = false;
     for (int i = 0; i < n; ++i) {
       const RayVerdict v = JudgeRay(*met[i]->getCollisionShape(), met[i]->getWorldTransform(), from, to);
-      if (v == RayVerdict::Hit && full) {
-        *full = false;
-        return CastResult::Hit;
-      }
       if (v == RayVerdict::Miss) continue;
       only = met[i];
+      hit = v == RayVerdict::Hit;
       ++left;
     }
     if (left == 0) return CastResult::Miss;
+    if (left == 1 && hit && full) {
+      *full = false;
+      return CastResult::Hit;
+    }
   }
   if (left == 1) {
     // What the walk would cast that can hit, without the walk.
