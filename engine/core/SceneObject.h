@@ -57,6 +57,9 @@ class SceneObject : public Object {
   T* GetComponentInParent() const;
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // The same, into one list (no list per level).
+  template <class T>
+  void AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Changes whenever a component is added or removed (for caches of them).
   uint32_t componentsVersion() const { return componentsVersion_; }
@@ -136,14 +139,16 @@ T* SceneObject::GetComponentInParent() const {
 template <class T>
 std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
+  AppendComponentsInChildren(includeInactive, out);
+  return out;
+}
+
+template <class T>
+void SceneObject::AppendComponentsInChildren(bool includeInactive, std::vector<T*>& out) const {
+  if (!includeInactive && !activeInHierarchy_) return;
   for (auto& c : components_)
     if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
-  for (Transform* child : transform_.children()) {
-    auto sub = child->gameObject().GetComponentsInChildren<T>(includeInactive);
-    out.insert(out.end(), sub.begin(), sub.end());
-  }
-  return out;
+  for (Transform* child : transform_.children()) child->gameObject().AppendComponentsInChildren(includeInactive, out);
 }
 
 }  // namespace engine
