@@ -93,11 +93,12 @@ bool ThrowSolver::CrossingDown(const vec3& from, const vec3& velocity, float y, 
   return Fly(from, velocity, y, at, velocityThere, keepClear, nullptr, nullptr, true);
 }
 
+template <class P>
 bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at, vec3& velocityThere, bool keepClear,
                       const Span* within, Span* seen, bool askEveryBox, Then* then) const {
   const float dt = static_cast<float>(model_.step);
   const float damping = std::exp(-model_.drag * dt);
-  vec3 p = from, v = velocity;
+  P p = P(from), v = P(velocity);
   // A box the ball starts against (a hand over a ledge) does not bar the
   // way out of it, only a return once the ball has left it. Only a way
   // out: under a ledge the ball rising toward it is barred at once.
@@ -169,25 +170,25 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
     for (size_t k = 0; k < n; ++k) enter[k] = right ? reach[order[k]].loX : -reach[order[k]].hiX;
   }
   // Whether the ball at `next` (from `p`) comes too near box b.
-  const auto barred = [&](size_t b, const vec3& next) {
+  const auto barred = [&](size_t b, const P& next) {
     const bool far = quick && (next.x < reach[b].loX || next.x > reach[b].hiX || next.y < reach[b].loY ||
                                next.y > reach[b].hiY);
-    if (far || !Near(boxes_[b], next)) {
+    if (far || !Near(boxes_[b], Point(next))) {
       if (b < 32) leaving &= ~(1u << b);
       return false;
     }
     const bool startBox = b < 32 && (leaving >> b & 1u);
-    return !startBox || Gap(boxes_[b], next) < Gap(boxes_[b], p) - 1e-5f;
+    return !startBox || Gap(boxes_[b], Point(next)) < Gap(boxes_[b], Point(p)) - 1e-5f;
   };
   if (seen) seen->lo = seen->hi = vec2(from.x, from.y);
   bool goingOn = false;  // past y, on toward then->y
   const int steps = static_cast<int>(model_.maxFlight / model_.step);
   // The same product every step, taken once: the stores through `seen`
   // would have the model read again each step.
-  const vec3 fall = model_.gravity * dt;
+  const P fall = P(model_.gravity * dt);
   for (int i = 0; i < steps; ++i) {
     v = (v + fall) * damping;
-    const vec3 next = p + v * dt;
+    const P next = p + v * dt;
     if (seen) {
       seen->lo = glm::min(seen->lo, vec2(next.x, next.y));
       seen->hi = glm::max(seen->hi, vec2(next.x, next.y));
@@ -225,12 +226,12 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
     if (v.y < 0 && p.y >= y && next.y < y) {
       const float f = (p.y - y) / (p.y - next.y);
       if (goingOn) {
-        then->at = p + (next - p) * f;
+        then->at = Point(p + (next - p) * f);
         then->reached = true;
         return true;
       }
-      at = p + (next - p) * f;
-      velocityThere = v;
+      at = Point(p + (next - p) * f);
+      velocityThere = Point(v);
       if (!then || -v.y < then->steepness * std::fabs(v.x)) return true;
       // On through the lower height: the flight a fresh start would fly
       // (the same steps and checks), which may cross it on this step too.
@@ -238,7 +239,7 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
       y = then->y;
       if (p.y >= y && next.y < y) {
         const float g = (p.y - y) / (p.y - next.y);
-        then->at = p + (next - p) * g;
+        then->at = Point(p + (next - p) * g);
         then->reached = true;
         return true;
       }
@@ -247,6 +248,11 @@ bool ThrowSolver::Fly(const vec3& from, const vec3& velocity, float y, vec3& at,
   }
   return goingOn;
 }
+
+template bool ThrowSolver::Fly<vec3>(const vec3&, const vec3&, float, vec3&, vec3&, bool, const Span*, Span*, bool,
+                                     Then*) const;
+template bool ThrowSolver::Fly<vec2>(const vec3&, const vec3&, float, vec3&, vec3&, bool, const Span*, Span*, bool,
+                                     Then*) const;
 
 bool ThrowSolver::FreeFlight(const vec3& from, float y, Rise& rise) const {
   // Fly at (1, vy, 0) with no boxes, cut down to what a rise keeps: the
@@ -490,7 +496,7 @@ bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, co
   // With a volume the flight goes on down through its floor (DropsThrough
   // of the launch itself, without flying the way up twice).
   Then floor{volume ? volume->center.y - volume->half.y : 0.f, steepness};
-  if (!Fly(from, launch, goal.y, at, vThere, true, &span, nullptr, false, volume ? &floor : nullptr)) return false;
+  if (!Fly<vec2>(from, launch, goal.y, at, vThere, true, &span, nullptr, false, volume ? &floor : nullptr)) return false;
   if (-vThere.y < steepness * std::fabs(vThere.x)) return false;
   if (!volume) return true;
   // Clear of the rims on the way down through the hoop, and so for a hand
@@ -508,7 +514,7 @@ bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, co
 
 bool ThrowSolver::DropsThrough(const vec3& from, const vec3& velocity, const CourtBox& volume) const {
   vec3 at, vThere;
-  if (!Fly(from, velocity, volume.center.y - volume.half.y, at, vThere, true, nullptr, nullptr)) return false;
+  if (!Fly<vec2>(from, velocity, volume.center.y - volume.half.y, at, vThere, true, nullptr, nullptr)) return false;
   return std::fabs(at.x - volume.center.x) < volume.half.x;
 }
 

@@ -135,6 +135,8 @@ class ThrowSolver {
   bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,
                   engine::vec2& velocityThere) const;
   float Gap(const CourtBox& box, const engine::vec3& p) const;
+  static engine::vec3 Point(const engine::vec3& p) { return p; }
+  static engine::vec3 Point(const engine::vec2& p) { return engine::vec3(p, 0.f); }
   // Whether the flight stays clear of the boxes until it falls through the
   // floor of `volume` inside it: through the hoop and past its rims.
   bool DropsThrough(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& volume) const;
@@ -152,6 +154,9 @@ class ThrowSolver {
     bool reached = false;
     engine::vec3 at{0.f};
   };
+  // In the plane (P = vec2) z is not stepped and the outputs' z is 0: for
+  // the callers that read x and y only; vec3 steps z too (CrossingDown).
+  template <class P = engine::vec3>
   bool Fly(const engine::vec3& from, const engine::vec3& velocity, float y, engine::vec3& at,
            engine::vec3& velocityThere, bool keepClear, const Span* within, Span* seen,
            bool askEveryBox = false, Then* then = nullptr) const;
