@@ -6,6 +6,13 @@
 
 namespace engine {
 
+namespace detail {
+int NextCastId() {
+  static int next = 0;
+  return next++;
+}
+}  // namespace detail
+
 Component::~Component() = default;
 
 

@@ -11,6 +11,12 @@
 namespace engine {
 
 class FieldVisitor;
+namespace detail {
+int NextCastId();
+// Per type asked for by GetComponent and the like: a bit of Component's cache.
+template <class T>
+inline const int kCastId = NextCastId();
+}  // namespace detail
 class SceneObject;
 class Transform;
 class World;
@@ -63,6 +69,20 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+  // Whether `test` (a cast to T of this component) holds, worked out once:
+  // the answer depends on the component's type alone, which never changes.
+  template <class T, class Test>
+  bool CachedIs(Test&& test) const {
+    const int id = detail::kCastId<T>;
+    if (id >= 32) return test();
+    const uint32_t bit = 1u << id;
+    if (!(castKnown_ & bit)) {
+      castKnown_ |= bit;
+      if (test()) castIs_ |= bit;
+    }
+    return castIs_ & bit;
+  }
+
  protected:
   // An idle component gets no Update or LateUpdate until it says otherwise:
   // for one that knows it has nothing to do until something wakes it.
@@ -84,6 +104,7 @@ class Component : public Object {
   uint64_t serial_ = 0;      // creation order in its world
   uint64_t typedKnown_ = 0;  // per-type lists of the world: membership worked out
   uint64_t typedIn_ = 0;     // and the answer
+  mutable uint32_t castKnown_ = 0, castIs_ = 0;  // CachedIs, by detail::kCastId
 };
 
 }  // namespace engine

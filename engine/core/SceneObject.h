@@ -105,11 +105,20 @@ namespace detail {
 // A final class has no subclasses, so its exact type decides: far cheaper
 // than a cast that walks the class graph (layouts ask this per widget level).
 template <class T, class U>
-T* ComponentAs(U* p) {
+T* CastTo(U* p) {
   if constexpr (std::is_final_v<T> && std::is_base_of_v<U, std::remove_cv_t<T>>)
     return p && typeid(*p) == typeid(T) ? static_cast<T*>(p) : nullptr;
   else
     return dynamic_cast<T*>(p);
+}
+// Each component keeps the answers it gave: most asks are a no, and a
+// failed cast (or type compare) walks the class graph comparing names.
+template <class T, class U>
+T* ComponentAs(U* p) {
+  if (!p) return nullptr;
+  using Plain = std::remove_cv_t<T>;
+  if (!p->template CachedIs<Plain>([p] { return CastTo<T>(p) != nullptr; })) return nullptr;
+  return CastTo<T>(p);
 }
 }  // namespace detail
 

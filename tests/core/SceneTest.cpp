@@ -304,13 +304,21 @@ TEST(ComponentLookup, FindsByExactFinalTypeAndByAnyBase) {
   SceneObject& child = tw->CreateObject("Child", &o.transform());
   auto& other = child.AddComponent<Other>();
   auto& leaf2 = child.AddComponent<Leaf>();
-  EXPECT_EQ(o.GetComponent<Base>(), &middle);
-  EXPECT_EQ(o.GetComponent<Middle>(), &middle);
-  EXPECT_EQ(o.GetComponent<Leaf>(), &leaf);
-  EXPECT_EQ(static_cast<const SceneObject&>(o).GetComponent<const Leaf>(), &leaf);
-  EXPECT_EQ(o.GetComponent<Other>(), nullptr);
-  EXPECT_EQ(o.GetComponentInChildren<Other>(), &other);
-  EXPECT_EQ(child.GetComponentInParent<Middle>(), &leaf2);
-  EXPECT_EQ(o.GetComponentsInChildren<Leaf>(), (std::vector<Leaf*>{&leaf, &leaf2}));
-  EXPECT_EQ(o.GetComponentsInChildren<Base>().size(), 3u);
+  for (int ask = 0; ask < 2; ++ask) {  // the second time from the answers each component keeps
+    SCOPED_TRACE(ask);
+    EXPECT_EQ(o.GetComponent<Base>(), &middle);
+    EXPECT_EQ(o.GetComponent<Middle>(), &middle);
+    EXPECT_EQ(o.GetComponent<Leaf>(), &leaf);
+    EXPECT_EQ(static_cast<const SceneObject&>(o).GetComponent<const Leaf>(), &leaf);
+    EXPECT_EQ(o.GetComponent<Other>(), nullptr);
+    EXPECT_EQ(o.GetComponentInChildren<Other>(), &other);
+    EXPECT_EQ(child.GetComponentInParent<Middle>(), &leaf2);
+    EXPECT_EQ(o.GetComponentsInChildren<Leaf>(), (std::vector<Leaf*>{&leaf, &leaf2}));
+    EXPECT_EQ(o.GetComponentsInChildren<Base>().size(), 3u);
+  }
+  tw->Destroy(middle);
+  tw.Step();
+  EXPECT_EQ(o.GetComponent<Base>(), &leaf);
+  EXPECT_EQ(o.GetComponent<Middle>(), &leaf);
+  EXPECT_EQ(child.GetComponent<Base>(), &leaf2);
 }
