@@ -117,14 +117,20 @@ void RagdollDriver::Update() {
   }
   // Real time, as the jointed body's physics (see PhysicsWorld::SetLayerApart).
   const float dt = static_cast<float>(world().time().unscaledDeltaTime);
+  const vec3 at = transform().position();
+  const bool rising = mode_ != Mode::Down && (rise_ < 1 || drop_ > 0);
+  if (!rising) carried_ = false;
+  else if (std::abs(at.x - lastPosition_.x) > 1e-3f) carried_ = true;
+  lastPosition_ = at;
+  const float getUp = std::max(carried_ ? std::min(carriedGetUpSeconds, getUpSeconds) : getUpSeconds, 1e-3f);
   if (mode_ == Mode::Down) drop_ = std::min(fallDrop, drop_ + dt * fallDrop / std::max(fallSeconds, 1e-3f));
-  else drop_ = std::max(0.f, drop_ - dt * fallDrop / std::max(getUpSeconds, 1e-3f));
+  else drop_ = std::max(0.f, drop_ - dt * fallDrop / getUp);
   // Written every frame, so the anchor is placed, not carried: carried by
   // a character that slides in slow motion, a kinematic body moves
   // hundreds of units a second and flings the limbs hanging from it.
   anchor->transform().SetLocalPosition(restPosition_ - vec3(0, drop_, 0));
   if (mode_ != Mode::Down && hips_) {
-    rise_ = std::min(1.f, rise_ + dt / std::max(getUpSeconds, 1e-3f));
+    rise_ = std::min(1.f, rise_ + dt / getUp);
     PlaceHips(rise_);  // placed each frame too, for the same reason
   }
   if (overHead && head_) overHead->transform().SetPosition(head_->position() + vec3(0, overHeadHeight, 0));
@@ -148,6 +154,7 @@ void RagdollDriver::Fields(FieldVisitor& v) {
   v("fallDrop", fallDrop);
   v("fallSeconds", fallSeconds);
   v("getUpSeconds", getUpSeconds);
+  v("carriedGetUpSeconds", carriedGetUpSeconds);
   v("fallPush", fallPush);
   v("throwFlick", throwFlick);
 }

@@ -49,6 +49,9 @@ class RagdollDriver : public engine::Component {
   float fallDrop = 0.65f;     // how far the anchor sinks while down, in world units
   float fallSeconds = 0.35f;  // game seconds to sink
   float getUpSeconds = 0.9f;  // game seconds to rise
+  // Once a walk or slide carries the rising body along, the rest of the
+  // rise takes this long: else a half-risen body is dragged over the floor.
+  float carriedGetUpSeconds = 0.15f;
   float fallPush = 1.2f;      // speed given to the upper body along the hit
   float throwFlick = 4.5f;    // speed given to the forearms, up and ahead, as a throw starts
 
@@ -79,6 +82,8 @@ class RagdollDriver : public engine::Component {
   engine::vec3 hipsPivot_{0.f};     // their joint's pivot, from their middle
   engine::quat hipsFrom_{1, 0, 0, 0};  // how they lay when getting up began
   float rise_ = 1;                  // 0 when getting up begins, 1 upright
+  bool carried_ = false;            // moved along while rising
+  engine::vec3 lastPosition_{0.f};  // the character's, the frame before
   float drop_ = 0;
   float hitSide_ = 0;  // x direction of the last ball that struck the character
 };

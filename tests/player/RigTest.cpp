@@ -178,6 +178,24 @@ TEST(CharacterRig, AHitKnocksTheBodyDownLimpAndItStandsUpWhenTheStunEnds) {
   }
 }
 
+// A touch the moment the stun ends: the slide carries the body, which is
+// up within the slide instead of being dragged half-risen over the floor.
+TEST(CharacterRig, ABodyCarriedByASlideAsItGetsUpIsUpWithinTheSlide) {
+  GameScene g(/*drawn=*/true);
+  Rig rig(g.player->gameObject());
+  g.StepRealSeconds(1);
+  const float standing = rig.Height("Head");
+  g.player->OnCollisionEnter(Struck(*g.world().FindByName("EnemyBall"), 12));
+  while (g.player->isOnHit) g.Step();
+  const vec3 from = g.player->transform().position();
+  g.ball->transform().SetPosition(from + vec3(3, 0.35f, 0));
+  g.Down(g.BallPos());
+  g.StepRealSeconds(0.25);
+  ASSERT_GT(g.player->transform().position().x, from.x + 1.5f);  // slid
+  EXPECT_NEAR(rig.Height("Head"), standing, 0.15f);
+  EXPECT_TRUE(rig.HipsHeld());
+}
+
 TEST(CharacterRig, ABodyKnockedTowardAWallLiesOnTheCourtSide) {
   GameScene g(/*drawn=*/true);
   Rig rig(g.player->gameObject());
