@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -137,24 +138,42 @@ vec3 CharacterWalk::StandingSpot(const PhysicsWorld& physics, LayerMask ground, 
   };
   // A wall between the character and the spot (the divider, with the ball
   // across it) is not walked through: it stands on its own side.
+  // Nor is one flown over from a platform or onto one: a wall rising from
+  // the lower end's floor (at the knee) stands between them too.
   auto reachable = [&](const vec3& feet) {
     const float y = std::max(feet.y, standing.y) + 0.9f;
     const float dx = feet.x - standing.x;
-    return std::fabs(dx) < 1e-3f ||
-           !physics.Raycast(vec3(standing.x, y, standing.z), vec3(dx > 0 ? 1.f : -1.f, 0, 0), std::fabs(dx), ground);
+    if (std::fabs(dx) < 1e-3f) return true;
+    const vec3 dir(dx > 0 ? 1.f : -1.f, 0, 0);
+    if (physics.Raycast(vec3(standing.x, y, standing.z), dir, std::fabs(dx), ground)) return false;
+    if (std::fabs(feet.y - standing.y) < 0.2f) return true;
+    const bool fromSpot = feet.y < standing.y;
+    const vec3 low = fromSpot ? feet : standing;
+    return !physics.Raycast(low + vec3(0, 0.3f, 0), fromSpot ? -dir : dir, std::fabs(dx), ground);
   };
   // Across the divider every spot is clear and out of reach: one ray
   // tells it, before the five questions of clear.
   if (reachable(spot) && clear(spot)) return spot;
-  for (float d = 0.25f; d <= 8.f; d += 0.25f)
-    for (const float side : {-1.f, 1.f}) {
-      vec3 at(spot.x + side * d, spot.y, spot.z);
-      if (!GroundProbe::FloorBelow(physics, at + vec3(0, 0.3f, 0), ground, 1.f, floor) ||
-          std::fabs(floor - spot.y) > 0.2f)
-        continue;
-      at.y = floor;
-      if (reachable(at) && clear(at)) return at;
-    }
+  auto near = [&](const vec3& from, float farthest) -> std::optional<vec3> {
+    for (float d = 0.25f; d <= farthest; d += 0.25f)
+      for (const float side : {-1.f, 1.f}) {
+        vec3 at(from.x + side * d, from.y, from.z);
+        if (!GroundProbe::FloorBelow(physics, at + vec3(0, 0.3f, 0), ground, 1.f, floor) ||
+            std::fabs(floor - from.y) > 0.2f)
+          continue;
+        at.y = floor;
+        if (reachable(at) && clear(at)) return at;
+      }
+    return std::nullopt;
+  };
+  if (const auto at = near(spot, 8.f)) return *at;
+  // A ball on a platform across the divider: the nearest spot on the
+  // character's own side, on the floor below.
+  float below = 0;
+  if (!reachable(spot) &&
+      GroundProbe::FloorBelow(physics, vec3(spot.x, standing.y + 0.3f, spot.z), ground, 60.f, below) &&
+      std::fabs(below - spot.y) > 0.2f)
+    if (const auto at = near(vec3(spot.x, below, spot.z), 16.f)) return *at;
   return spot;
 }
 

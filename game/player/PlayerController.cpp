@@ -166,8 +166,15 @@ void PlayerController::DragStart() {
                                                                   ? LevelManager::Instance()->currLoadedLevel.get()
                                                                   : nullptr))
           : p;
-  const CharacterWalk::Body body{rb, capsuleCollider, physics_, groundLayer, yLocalOffset1, yLocalOffset2};
-  StartRoutine(CharacterWalk::Run(*this, body, spot, 0.2f, CharacterWalk::Rules{}, nullptr));
+  const CharacterWalk::Body body{rb,           capsuleCollider, physics_,  groundLayer, yLocalOffset1, yLocalOffset2,
+                                 handOffset_, ballRadius_};
+  // The opponent's rules but its clock and log: a slide stopped at a wall
+  // ends with the hand clear of it, and one that starts against a ledge's
+  // edge still slides away from it.
+  CharacterWalk::Rules rules;
+  rules.land = true;
+  rules.walkOutOfWedge = true;
+  StartRoutine(CharacterWalk::Run(*this, body, spot, 0.2f, rules, nullptr));
 }
 
 void PlayerController::Dragging() {
