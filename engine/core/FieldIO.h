@@ -2,6 +2,7 @@
 // The two field visitors every loader and writer uses.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Fields.h"
 
@@ -35,6 +36,55 @@ class JsonFieldWriter final : public FieldVisitor {
  private:
   FieldContext& ctx_;
   Json out_ = Json::object();
+};
+
+// Copies the fields one object declares onto another of its type as
+// writing them out and reading them back would (the same checks, the same
+// values to the bit, a field the copy lacks kept at its default), without
+// the JSON in between: the values are kept by type, then set by name.
+class FieldCopier {
+ public:
+  // A FieldError names the field. Returns the first field of `from` that
+  // `to` does not declare (read back, an unknown field), if any.
+  template <class T>
+  const char* Copy(T& from, T& to, FieldContext& ctx) {
+    Keeper keep(kept_);
+    from.Fields(keep);
+    Setter set(kept_, used_, ctx);
+    to.Fields(set);
+    return set.FirstUnused();
+  }
+
+ private:
+  class Keeper final : public FieldVisitor {
+   public:
+    explicit Keeper(FieldValues& out) : out_(out) { out_.Clear(); }
+
+   protected:
+    void Visit(const char* name, FieldAccess& access) override { access.Keep(name, out_); }
+
+   private:
+    FieldValues& out_;
+  };
+  class Setter final : public FieldVisitor {
+   public:
+    Setter(FieldValues& kept, std::vector<char>& used, FieldContext& ctx)
+        : kept_(kept.values()), ctx_(ctx), used_(used) {
+      used_.assign(kept_.size(), 0);
+    }
+    const char* FirstUnused() const;
+
+   protected:
+    void Visit(const char* name, FieldAccess& access) override;
+
+   private:
+    std::vector<FieldValues::Value>& kept_;
+    FieldContext& ctx_;
+    std::vector<char>& used_;
+    size_t next_ = 0;
+  };
+  FieldValues kept_;
+  std::vector<char> used_;
 };
 
 // For content that may not hold references (data assets).

@@ -5,8 +5,11 @@
 // other modules add their own specialisations.
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <typeinfo>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -29,17 +32,75 @@ class FieldContext {
   // A reference is read now and resolved once the whole file is built.
   virtual void ReadRef(const Json& j, RefBase& ref, RefFinder finder, const char* typeName) = 0;
   virtual Json WriteRef(const RefBase& ref) = 0;
+  // A reference of a live object being copied; by default its written form read back.
+  virtual void CopyRef(const RefBase& from, RefBase& to, RefFinder finder, const char* typeName) {
+    ReadRef(WriteRef(from), to, finder, typeName);
+  }
 };
 
 [[noreturn]] inline void FieldFail(const std::string& what) { throw FieldError(what); }
 
 template <class T, class Enable = void>
 struct FieldTraits;  // specialise: static void Read(const Json&, T&, FieldContext&); static Json Write(const T&, FieldContext&);
+// Optionally also static void Copy(const T& from, T& to, FieldContext&), giving exactly what
+// Read(Write(from)) gives; a type without it is copied through its written form.
+
+template <class T>
+void CopyField(const T& from, T& to, FieldContext& ctx) {
+  if constexpr (requires { FieldTraits<T>::Copy(from, to, ctx); }) FieldTraits<T>::Copy(from, to, ctx);
+  else FieldTraits<T>::Read(FieldTraits<T>::Write(from, ctx), to, ctx);
+}
+
+class FieldAccess;
+
+// Values of one object's fields kept by type, for copying them onto another
+// (FieldCopier): a field may be a temporary of its Fields() (read through a
+// setter), so the values are kept, not where they live.
+class FieldValues {
+ public:
+  struct Value {
+    const char* name;
+    void* at;
+    const std::type_info* type;
+    void (*copy)(const void* from, void* to, FieldContext& ctx);
+    Json (*write)(const void* from, FieldContext& ctx);
+    void (*destroy)(void* at);
+  };
+  FieldValues() = default;
+  FieldValues(const FieldValues&) = delete;
+  FieldValues& operator=(const FieldValues&) = delete;
+  ~FieldValues() { Clear(); }
+
+  template <class T>
+  void Keep(const char* name, const T& v) {
+    void* at = Allocate(sizeof(T), alignof(T));
+    new (at) T(v);
+    values_.push_back({name, at, &typeid(T),
+                       [](const void* f, void* t, FieldContext& c) { CopyField(*static_cast<const T*>(f), *static_cast<T*>(t), c); },
+                       [](const void* f, FieldContext& c) { return FieldTraits<T>::Write(*static_cast<const T*>(f), c); },
+                       [](void* x) { static_cast<T*>(x)->~T(); }});
+  }
+  std::vector<Value>& values() { return values_; }
+  void Clear();
+
+ private:
+  void* Allocate(size_t size, size_t align);
+  std::vector<Value> values_;
+  // Blocks that never move (kept values need not be relocatable), reused.
+  static constexpr size_t kBlock = 4096;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<std::unique_ptr<std::byte[]>> large_;
+  size_t block_ = 0, used_ = 0;
+};
 
 struct FieldAccess {
   virtual ~FieldAccess() = default;
   virtual void Read(const Json& j, FieldContext& ctx) = 0;
   virtual Json Write(FieldContext& ctx) const = 0;
+  virtual void Keep(const char* name, FieldValues& out) const = 0;
+  // Only during the visit: the field itself and its type.
+  virtual void* At() = 0;
+  virtual const std::type_info& Type() const = 0;
 };
 
 template <class T>
@@ -47,6 +108,9 @@ struct FieldAccessOf final : FieldAccess {
   explicit FieldAccessOf(T& v) : value(v) {}
   void Read(const Json& j, FieldContext& ctx) override { FieldTraits<T>::Read(j, value, ctx); }
   Json Write(FieldContext& ctx) const override { return FieldTraits<T>::Write(value, ctx); }
+  void Keep(const char* name, FieldValues& out) const override { out.Keep(name, value); }
+  void* At() override { return &value; }
+  const std::type_info& Type() const override { return typeid(T); }
   T& value;
 };
 
@@ -81,6 +145,11 @@ inline double ReadSaneNumber(const Json& j, const char* what) {
   if (!SaneNumber(v)) FieldFail("expected a number from -1e6 to 1e6 (0, or at least 1e-30 in size), got " + j.dump());
   return v;
 }
+// A copied number passes the check it would meet read back from its written form.
+inline float CopySaneNumber(float v) {
+  if (!SaneNumber(v)) FieldFail("expected a number from -1e6 to 1e6 (0, or at least 1e-30 in size), got " + Json(v).dump());
+  return v;
+}
 }  // namespace detail
 
 template <>
@@ -91,6 +160,7 @@ struct FieldTraits<bool> {
     else FieldFail("expected true or false, got " + j.dump());
   }
   static Json Write(const bool& v, FieldContext&) { return v; }
+  static void Copy(const bool& from, bool& to, FieldContext&) { to = from; }
 };
 
 template <class T>
@@ -110,6 +180,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
     v = j.get<T>();
   }
   static Json Write(const T& v, FieldContext&) { return v; }
+  static void Copy(const T& from, T& to, FieldContext&) { to = from; }
 };
 
 template <class T>
@@ -118,6 +189,11 @@ struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     v = static_cast<T>(detail::ReadSaneNumber(j, "a number"));
   }
   static Json Write(const T& v, FieldContext&) { return v; }
+  static void Copy(const T& from, T& to, FieldContext&) {
+    if (!detail::SaneNumber(static_cast<double>(from)))
+      FieldFail("expected a number from -1e6 to 1e6 (0, or at least 1e-30 in size), got " + Json(from).dump());
+    to = from;
+  }
 };
 
 template <class T>
@@ -129,6 +205,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     v = static_cast<T>(j.get<int>());
   }
   static Json Write(const T& v, FieldContext&) { return static_cast<int>(v); }
+  static void Copy(const T& from, T& to, FieldContext&) { to = static_cast<T>(static_cast<int>(from)); }
 };
 
 template <>
@@ -138,6 +215,7 @@ struct FieldTraits<std::string> {
     v = j.get<std::string>();
   }
   static Json Write(const std::string& v, FieldContext&) { return v; }
+  static void Copy(const std::string& from, std::string& to, FieldContext&) { to = from; }
 };
 
 namespace detail {
@@ -161,6 +239,9 @@ struct FieldTraits<vec2> {
     v = {a[0], a[1]};
   }
   static Json Write(const vec2& v, FieldContext&) { return Json::array({v.x, v.y}); }
+  static void Copy(const vec2& from, vec2& to, FieldContext&) {
+    to = {detail::CopySaneNumber(from.x), detail::CopySaneNumber(from.y)};
+  }
 };
 
 template <>
@@ -170,6 +251,9 @@ struct FieldTraits<vec3> {
     v = {a[0], a[1], a[2]};
   }
   static Json Write(const vec3& v, FieldContext&) { return Json::array({v.x, v.y, v.z}); }
+  static void Copy(const vec3& from, vec3& to, FieldContext&) {
+    to = {detail::CopySaneNumber(from.x), detail::CopySaneNumber(from.y), detail::CopySaneNumber(from.z)};
+  }
 };
 
 template <>
@@ -179,6 +263,10 @@ struct FieldTraits<vec4> {
     v = {a[0], a[1], a[2], a[3]};
   }
   static Json Write(const vec4& v, FieldContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+  static void Copy(const vec4& from, vec4& to, FieldContext&) {
+    to = {detail::CopySaneNumber(from.x), detail::CopySaneNumber(from.y), detail::CopySaneNumber(from.z),
+          detail::CopySaneNumber(from.w)};
+  }
 };
 
 // Three numbers are Euler degrees; four are a quaternion x, y, z, w.
@@ -196,6 +284,15 @@ struct FieldTraits<quat> {
     }
   }
   static Json Write(const quat& v, FieldContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+  // Read back, four numbers are normalised: so is a copy.
+  static void Copy(const quat& from, quat& to, FieldContext&) {
+    const float x = detail::CopySaneNumber(from.x), y = detail::CopySaneNumber(from.y),
+                z = detail::CopySaneNumber(from.z), w = detail::CopySaneNumber(from.w);
+    const quat q(w, x, y, z);
+    if (!(glm::length(q) > 1e-6f))
+      FieldFail("expected a rotation of length more than zero, got " + Json::array({from.x, from.y, from.z, from.w}).dump());
+    to = glm::normalize(q);
+  }
 };
 
 // A colour is [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
@@ -203,6 +300,10 @@ template <>
 struct FieldTraits<Color> {
   static void Read(const Json& j, Color& c, FieldContext&);
   static Json Write(const Color& c, FieldContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+  static void Copy(const Color& from, Color& to, FieldContext&) {
+    to = Color{detail::CopySaneNumber(from.r), detail::CopySaneNumber(from.g), detail::CopySaneNumber(from.b),
+               detail::CopySaneNumber(from.a)};
+  }
 };
 
 template <class T>
@@ -224,6 +325,17 @@ struct FieldTraits<std::vector<T>> {
     for (const auto& x : v) out.push_back(FieldTraits<T>::Write(x, ctx));
     return out;
   }
+  static void Copy(const std::vector<T>& from, std::vector<T>& to, FieldContext& ctx) {
+    std::vector<T> out(from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+      try {
+        CopyField(from[i], out[i], ctx);
+      } catch (const FieldError& e) {
+        FieldFail("item " + std::to_string(i) + ": " + e.what());
+      }
+    }
+    to = std::move(out);
+  }
 };
 
 // A reference to an object, or to a component found on it: see SceneLoader
@@ -233,6 +345,7 @@ struct FieldTraits<Ref<T>> {
   static Object* Find(SceneObject& o);
   static void Read(const Json& j, Ref<T>& v, FieldContext& ctx) { ctx.ReadRef(j, v, &Find, RefTypeName()); }
   static Json Write(const Ref<T>& v, FieldContext& ctx) { return ctx.WriteRef(v); }
+  static void Copy(const Ref<T>& from, Ref<T>& to, FieldContext& ctx) { ctx.CopyRef(from, to, &Find, RefTypeName()); }
   static const char* RefTypeName();
 };
 

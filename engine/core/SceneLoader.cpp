@@ -1,5 +1,6 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -43,6 +44,10 @@ struct SceneLoader::Build final : FieldContext {
     std::string where;
     Scope scope;
     std::string file;
+    // A reference of a copied object: what `value` would say, without JSON.
+    enum class Copied : uint8_t { kNo, kLocal, kLocalComponent, kExternal } copied = Copied::kNo;
+    size_t local = 0, component = 0;
+    Object* external = nullptr;
   };
 
   World& world;
@@ -54,6 +59,11 @@ struct SceneLoader::Build final : FieldContext {
   const std::vector<RefBase>* external = nullptr;
   std::string where;
   Scope scope;
+  // Copying a live subtree: its objects in preorder, as `created` will hold their copies.
+  std::vector<const SceneObject*> sources;
+  std::vector<size_t> sourceParents;
+  std::vector<RefBase> relayed;  // references written while copying, read back by their index
+  FieldCopier copier;
 
   Build(World& w, std::string f) : world(w), file(std::move(f)) {}
 
@@ -62,13 +72,55 @@ struct SceneLoader::Build final : FieldContext {
   }
 
   void ReadRef(const Json& j, RefBase& ref, RefFinder finder, const char* typeName) override {
+    if (!sources.empty() && j.is_object() && j.contains("$copy")) {
+      CopyRef(relayed.at(j["$copy"].get<size_t>()), ref, finder, typeName);
+      return;
+    }
     // The object forms are written only by Copy, never read from a file.
     const bool copied = external && j.is_object() && (j.contains("$local") || j.contains("$ext"));
     if (!j.is_null() && !j.is_string() && !copied)
       FieldFail("expected a reference (a path, \"#id\" or null), got " + j.dump());
     pending.push_back({&ref, j, finder, typeName, where, scope, file});
   }
-  Json WriteRef(const RefBase&) override { return nullptr; }
+  // Only while copying: a field type without a direct copy goes through its written form.
+  Json WriteRef(const RefBase& ref) override {
+    if (sources.empty()) return nullptr;
+    relayed.push_back(ref);
+    return Json{{"$copy", relayed.size() - 1}};
+  }
+
+  // As Serialize writes a reference and Resolve reads it back: inside the
+  // subtree, to the copy of its object (or of the component at the same
+  // place in the list); outside it, to the same target.
+  void CopyRef(const RefBase& from, RefBase& to, RefFinder finder, const char* typeName) override {
+    Pending p{&to, Json(), finder, typeName, {}, scope, {}};
+    Object* o = from.GetObject();
+    if (o) {
+      p.copied = Pending::Copied::kExternal;
+      p.external = o;
+      if (auto* so = dynamic_cast<SceneObject*>(o)) {
+        if (const size_t k = SourceIndex(so); k < sources.size()) {
+          p.copied = Pending::Copied::kLocal;
+          p.local = k;
+        }
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        if (const size_t k = SourceIndex(&c->gameObject()); k < sources.size()) {
+          auto& list = c->gameObject().components();
+          for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == c) {
+              p.copied = Pending::Copied::kLocalComponent;
+              p.local = k;
+              p.component = i;
+              break;
+            }
+        }
+      }
+    }
+    pending.push_back(std::move(p));
+  }
+  size_t SourceIndex(const SceneObject* o) const {
+    return static_cast<size_t>(std::find(sources.begin(), sources.end(), o) - sources.begin());
+  }
 
   static std::string PathOf(const std::string& parentPath, const std::string& name) {
     return parentPath + "/" + name;
@@ -219,6 +271,92 @@ struct SceneLoader::Build final : FieldContext {
     return o;
   }
 
+  // The subtree to copy in preorder, with each object's parent; what
+  // Serialize would refuse is refused before anything is built.
+  void CollectSources(const SceneObject& o, size_t parent, int depth) {
+    if (depth >= kMaxObjectDepth) {
+      std::string parentPath;
+      for (size_t at = parent;; at = sourceParents[at]) {
+        parentPath = PathOf("", sources[at]->name()) + parentPath;
+        if (at == 0) break;
+      }
+      Fail(parentPath, "children nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+    }
+    for (auto& c : o.components())
+      if (!c->type()) throw std::logic_error("cannot copy " + o.Path() + ": a component type is not registered");
+    const size_t self = sources.size();
+    sources.push_back(&o);
+    sourceParents.push_back(parent);
+    for (Transform* c : o.transform().children())
+      CollectSources(c->gameObject(), self, depth + 1);
+  }
+
+  // Builds the copy of `sources` as BuildObject builds the written form
+  // Serialize gives (the same objects, calls and order), copying the fields
+  // directly.
+  void CopyTree(Transform* parent) {
+    std::vector<std::string> paths(sources.size());
+    const std::string top;
+    for (size_t i = 0; i < sources.size(); ++i) {
+      const SceneObject& src = *sources[i];
+      const std::string& name = src.name();
+      const std::string& parentPath = i == 0 ? top : paths[sourceParents[i]];
+      if (name.size() > kMaxNameLength)
+        Fail(PathOf(parentPath, name).substr(0, 64) + "...",
+             "name: longer than " + std::to_string(kMaxNameLength) + " characters");
+      paths[i] = PathOf(parentPath, name);
+      auto& o = world.AdoptObject(std::make_unique<SceneObject>(world, name));
+      o.loading_ = true;
+      created.push_back(&o);
+      if (i > 0) o.transform().SetParent(&created[sourceParents[i]]->transform(), false);
+      else if (parent) o.transform().SetParent(parent, false);
+      else roots.push_back(&o);
+      o.SetTag(src.tag());
+      o.SetLayer(src.layer());
+      o.activeSelf_ = src.activeSelf();
+      o.OnParentChanged();
+      CopyTransform(src.transform(), o, paths[i]);
+      for (auto& c : src.components()) CopyComponent(*c, o, paths[i]);
+    }
+  }
+
+  void CopyTransform(const Transform& from, SceneObject& o, const std::string& path) {
+    NoRefContext none;
+    const char* key = "position";
+    try {
+      vec3 p, sc;
+      quat r;
+      FieldTraits<vec3>::Copy(from.localPosition(), p, none);
+      o.transform().SetLocalPosition(p);
+      key = "rotation";
+      FieldTraits<quat>::Copy(from.localRotation(), r, none);
+      o.transform().SetLocalRotation(r);
+      key = "scale";
+      FieldTraits<vec3>::Copy(from.localScale(), sc, none);
+      o.transform().SetLocalScale(sc);
+    } catch (const FieldError& e) {
+      Fail(path, std::string("transform.") + key + ": " + e.what());
+    }
+  }
+
+  void CopyComponent(Component& from, SceneObject& o, const std::string& path) {
+    const ComponentType* type = from.type();
+    auto c = type->create();
+    Component& comp = *c;
+    comp.type_ = type;
+    comp.enabled_ = from.enabled();
+    o.components_.push_back(std::move(c));
+    ++o.componentsVersion_;
+    o.AttachComponent(comp);
+    const char* unknown = nullptr;
+    try {
+      unknown = copier.Copy(from, comp, *this);
+    } catch (const FieldError& e) {
+      Fail(path, type->name + "." + e.what());
+    }
+    if (unknown) Fail(path, type->name + ": unknown field '" + unknown + "'");
+  }
+
   std::filesystem::path TemplateFile(const std::string& name, const std::string& place) const {
     // A template is named like "templates/Player": a path inside content/.
     const bool ok = !name.empty() && name.size() <= kMaxNameLength && name.front() != '/' &&
@@ -317,6 +455,21 @@ struct SceneLoader::Build final : FieldContext {
   void Resolve() {
     std::vector<SceneObject*> worldRoots;
     for (auto& p : pending) {
+      switch (p.copied) {
+        case Pending::Copied::kNo:
+          break;
+        case Pending::Copied::kExternal:
+          p.ref->Reset(p.external);
+          continue;
+        case Pending::Copied::kLocal:
+          p.ref->Reset(p.finder(*created[p.local]));
+          continue;
+        case Pending::Copied::kLocalComponent: {
+          auto& list = created[p.local]->components_;
+          p.ref->Reset(p.component < list.size() ? list[p.component].get() : nullptr);
+          continue;
+        }
+      }
       const Json& v = p.value;
       Object* target = nullptr;
       std::string shown = v.dump();
@@ -504,6 +657,29 @@ Json SceneLoader::Serialize(const SceneObject& root, std::vector<RefBase>& exter
 
 SceneObject& SceneLoader::Copy(const SceneObject& original, Transform* parent, const vec3* position,
                                const quat* rotation) {
+  Build b(world_, "copy of " + original.Path());
+  SceneObject* root = nullptr;
+  b.CollectSources(original, 0, 0);
+  try {
+    b.CopyTree(parent);
+    root = b.created.front();
+    root->SetName(original.name() + "(Clone)");
+    if (!parent && !position) {
+      root->transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
+      root->transform().SetLocalScale(original.transform().lossyScale());
+    }
+    if (position) root->transform().SetPosition(*position);
+    if (rotation) root->transform().SetRotation(*rotation);
+    b.Resolve();
+  } catch (...) {
+    b.Discard();
+    throw;
+  }
+  b.Activate();
+  return *root;
+}
+
+SceneObject& SceneLoader::CopyThroughJson(const SceneObject& original, Transform* parent) {
   std::vector<RefBase> external;
   const Json j = Serialize(original, external);
   Build b(world_, "copy of " + original.Path());
@@ -512,12 +688,6 @@ SceneObject& SceneLoader::Copy(const SceneObject& original, Transform* parent, c
   try {
     root = &b.BuildObject(j, parent, "", 0);
     root->SetName(original.name() + "(Clone)");
-    if (!parent && !position) {
-      root->transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
-      root->transform().SetLocalScale(original.transform().lossyScale());
-    }
-    if (position) root->transform().SetPosition(*position);
-    if (rotation) root->transform().SetRotation(*rotation);
     b.Resolve();
   } catch (...) {
     b.Discard();

@@ -1,7 +1,7 @@
 #pragma once
 // Builds scene objects from JSON: scene files, level templates, and copies
-// of live objects (which are written to JSON first, so one field
-// declaration serves all three).
+// of live objects (one field declaration serves all three; a copy gives what
+// writing the object out and reading it back would).
 //
 // An object: {"name", "tag", "layer", "active", "id",
 //   "transform": {"position": [x,y,z], "rotation": [ex,ey,ez] | [x,y,z,w], "scale": [x,y,z]},
@@ -37,8 +37,12 @@ class SceneLoader {
   void LoadScene(const std::filesystem::path& file);
   SceneObject& Instantiate(const Template& t, Transform* parent, const vec3* position = nullptr,
                            const quat* rotation = nullptr);
+  // Copies field by field what Serialize writes and the loader reads back,
+  // to the same values, without the JSON in between.
   SceneObject& Copy(const SceneObject& original, Transform* parent, const vec3* position = nullptr,
                     const quat* rotation = nullptr);
+  // The same copy through the written form (slow): what Copy must equal.
+  SceneObject& CopyThroughJson(const SceneObject& original, Transform* parent);
 
   // The JSON form of a subtree, references inside it as local indexes and
   // those outside it as entries of `external`.

@@ -31,6 +31,10 @@ class TypeRegistry {
       if (e->type == type) return e.get();
     return nullptr;
   }
+  template <class F>
+  void ForEach(F&& f) const {
+    for (auto& e : entries_) f(*e);
+  }
 
  private:
   std::vector<std::unique_ptr<Entry>> entries_;

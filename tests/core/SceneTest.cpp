@@ -8,6 +8,7 @@
 #include "engine/core/JsonFileCache.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneLoader.h"
 #include "tests/support/TestWorld.h"
 
 using namespace engine;
@@ -40,6 +41,25 @@ class Mover : public Component {
   void Awake() override { awakeSawTarget = static_cast<bool>(target); }
 };
 
+// Fields a direct copy must treat as the written form does: a rotation read
+// back normalised, a value set through a setter, a list of references.
+class Odd : public Component {
+ public:
+  quat turn{1, 0, 0, 0};
+  float size = 1;
+  std::vector<Ref<SceneObject>> marks;
+  float setCount = 0;
+  float scaled() const { return size * 2; }
+  void Fields(FieldVisitor& v) override {
+    v("turn", turn);
+    v("marks", marks);
+    float twice = scaled();
+    v("twice", twice);
+    size = twice / 2;
+    ++setCount;
+  }
+};
+
 class Settings : public DataAsset {
  public:
   int volume = 5;
@@ -56,6 +76,7 @@ struct SceneFiles : ::testing::Test {
   TempDir content;
   void SetUp() override {
     ComponentRegistry::Global().Add<Mover>("Mover");
+    ComponentRegistry::Global().Add<Odd>("Odd");
     DataAssetRegistry::Global().Add<Settings>("Tests.Settings");
     Paths::SetContentDir(content.path());
     std::filesystem::create_directories(content.path() / "scenes");
@@ -251,6 +272,55 @@ TEST_F(SceneFiles, CopiesPointInsideThemselvesAndOutsideAsBefore) {
   EXPECT_EQ(m->buddy.get(), m);
   EXPECT_EQ(copy.FindInHierarchy("Child")->GetComponent<Mover>()->target.get(), tw->FindByName("Outside"));
   EXPECT_FLOAT_EQ(copy.transform().position().x, 5.f);
+}
+
+TEST_F(SceneFiles, ADirectCopyIsTheCopyThroughTheWrittenFormOrTheSameError) {
+  TestWorld tw;
+  SceneObject& outside = tw->CreateObject("Outside");
+  SceneObject& original = tw->CreateObject("Tpl");
+  SceneObject& child = tw->CreateObject("Child", &original.transform());
+  auto& odd = child.AddComponent<Odd>();
+  odd.marks = {&original, &outside, nullptr, &child};
+  odd.size = 0.3f;
+  original.transform().SetLocalRotation(quat(0.5f, 0.5f, 0.5f, 0.51f));  // off unit length
+  struct Case {
+    const char* what;
+    quat turn;
+    float size;
+    const char* error;  // null: copies
+  };
+  const Case cases[] = {
+      {"an off-unit rotation", quat(2, 0.1f, 0, 0), 0.3f, nullptr},
+      {"a tiny number", quat(1, 0, 0, 0), 1e-31f, "Odd.twice: expected a number from -1e6 to 1e6"},
+      {"a huge number", quat(1, 0, 0, 0), 6e5f, "Odd.twice: expected a number from -1e6 to 1e6"},
+      {"no rotation", quat(0, 0, 0, 0), 1, "Odd.turn: expected a rotation of length more than zero"},
+  };
+  SceneLoader loader(tw.world());
+  for (const Case& c : cases) {
+    odd.turn = c.turn;
+    odd.size = c.size;
+    if (c.error) {
+      std::string direct, written;
+      try { loader.Copy(original, nullptr); } catch (const ContentError& e) { direct = e.what(); }
+      try { loader.CopyThroughJson(original, nullptr); } catch (const ContentError& e) { written = e.what(); }
+      EXPECT_NE(direct.find(c.error), std::string::npos) << c.what << ": " << direct;
+      EXPECT_EQ(direct, written) << c.what;
+      continue;
+    }
+    SceneObject& a = loader.Copy(original, &outside.transform());
+    SceneObject& b = loader.CopyThroughJson(original, &outside.transform());
+    auto* copied = a.FindInHierarchy("Child")->GetComponent<Odd>();
+    EXPECT_EQ(copied->setCount, 1) << c.what << ": the setter runs once on the copy";
+    std::vector<RefBase> ra, rb;
+    EXPECT_EQ(SceneLoader::Serialize(a, ra).dump(), SceneLoader::Serialize(b, rb).dump()) << c.what;
+    ASSERT_EQ(ra.size(), 1u) << c.what;  // Outside; the rest point inside
+    EXPECT_EQ(ra[0].GetObject(), rb[0].GetObject());
+    EXPECT_EQ(copied->marks[0].get(), &a) << c.what;
+    EXPECT_EQ(copied->marks[3].get(), a.FindInHierarchy("Child")) << c.what;
+    tw->DestroyImmediate(a);
+    tw->DestroyImmediate(b);
+  }
+  EXPECT_EQ(tw->RootObjects().size(), 2u) << "a failed copy leaves nothing behind";
 }
 
 TEST_F(SceneFiles, TemplatesInNaturalOrderWithPathsFromTheirRoot) {
