@@ -1,6 +1,7 @@
 #include "engine/widgets/RectTransform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Fields.h"
 #include "engine/core/SceneObject.h"
@@ -23,7 +24,7 @@ Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent
 // size; the local position moves with it so that the anchored position
 // stays, unless the widget changed parents since (then the local position,
 // which SetParent kept in world terms, is the truth).
-void RectTransform::Sync(vec2 parentSize, vec2 parentPivot) const {
+bool RectTransform::Sync(vec2 parentSize, vec2 parentPivot) const {
   const vec2 parentMin = -parentPivot * parentSize;
   const vec2 ref = parentMin + parentSize * (anchorMin + (anchorMax - anchorMin) * pivot);
   const Transform* parent = transform().parent();
@@ -38,32 +39,95 @@ void RectTransform::Sync(vec2 parentSize, vec2 parentPivot) const {
   }
   syncedParent_ = parent;
   synced_ = true;
+  return ref == anchorRef_;
 }
 
-RectTransform::Layout RectTransform::ComputeLayout() const {
-  if (auto* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) {
+namespace {
+// Bit for bit: a kept layout must be the one a fresh computation gives.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+bool RectTransform::LayoutFresh() const {
+  const LayoutCache& c = cache_;
+  if (!c.kept) return false;
+  const Transform* parent = transform().parent();
+  if (parent != c.parent || transform().version() != c.transformVersion ||
+      gameObject().componentsVersion() != c.componentsVersion)
+    return false;
+  if (!Same(anchorMin, c.anchorMin) || !Same(anchorMax, c.anchorMax) || !Same(pivot, c.pivot) ||
+      !Same(sizeDelta, c.sizeDelta))
+    return false;
+  if (parent && parent->gameObject().componentsVersion() != c.parentComponentsVersion) return false;
+  if (c.from == LayoutFrom::Parent)
+    return Same(c.parentRect->pivot, c.parentPivot) && Same(c.parentRect->ComputeLayout(), c.parentLayout);
+  return Same(c.canvas->screenSize(), c.screen) && Same(c.canvas->referenceResolution, c.referenceResolution) &&
+         Same(c.canvas->matchWidthOrHeight, c.match);
+}
+
+const RectTransform::Layout& RectTransform::ComputeLayout() const {
+  if (LayoutFresh()) return cache_.layout;
+  LayoutCache c;
+  const Transform* parentTransform = transform().parent();
+  c.parent = parentTransform;
+  c.componentsVersion = gameObject().componentsVersion();
+  c.parentComponentsVersion = parentTransform ? parentTransform->gameObject().componentsVersion() : 0;
+  c.anchorMin = anchorMin;
+  c.anchorMax = anchorMax;
+  c.pivot = pivot;
+  c.sizeDelta = sizeDelta;
+  Canvas* own = gameObject().GetComponent<Canvas>();
+  if (own && own->isRootCanvas()) {
     // The root canvas covers the window whatever its own fields say.
-    const float s = c->scaleFactor();
-    return Layout{c->pivot(), vec2(s), c->size()};
+    const float s = own->scaleFactor();
+    c.layout = Layout{own->pivot(), vec2(s), own->size()};
+    c.from = LayoutFrom::Root;
+    c.canvas = own;
+    c.screen = own->screenSize();
+    c.referenceResolution = own->referenceResolution;
+    c.match = own->matchWidthOrHeight;
+    // Above a root canvas with a parent every object counts (a canvas
+    // added there makes it nested); the canvas pivot is the first rect's.
+    c.kept = !parentTransform && gameObject().GetComponent<RectTransform>() == this;
+    c.transformVersion = transform().version();
+    cache_ = c;
+    return cache_.layout;
   }
   Layout parent;
   vec2 parentPivot{0.5f};
+  bool keep = !own;
   if (RectTransform* pr = parentRect()) {
     parent = pr->ComputeLayout();
     parentPivot = pr->pivot;
-  } else if (Canvas* c = canvas()) {
+    c.from = LayoutFrom::Parent;
+    c.parentRect = pr;
+  } else if (Canvas* cv = canvas()) {
     // Under a canvas object that has no RectTransform of its own.
-    parent = Layout{c->pivot(), vec2(c->scaleFactor()), c->size()};
+    parent = Layout{cv->pivot(), vec2(cv->scaleFactor()), cv->size()};
+    c.from = LayoutFrom::Canvas;
+    c.canvas = cv;
+    c.screen = cv->screenSize();
+    c.referenceResolution = cv->referenceResolution;
+    c.match = cv->matchWidthOrHeight;
+    keep = keep && parentTransform == &cv->transform();
   } else {
     // No canvas at all: the reference screen, one pixel per unit.
     parent = Layout{vec2(540.f, 960.f), vec2(1.f), vec2(1080.f, 1920.f)};
+    keep = false;
   }
-  Sync(parent.size, parentPivot);
-  Layout me;
+  keep = Sync(parent.size, parentPivot) && keep;
+  c.parentPivot = parentPivot;
+  c.parentLayout = parent;
+  Layout& me = c.layout;
   me.pivotPx = parent.pivotPx + Xy(transform().localPosition()) * parent.unitPx;
   me.unitPx = parent.unitPx * Xy(transform().localScale());
   me.size = parent.size * (anchorMax - anchorMin) + sizeDelta;
-  return me;
+  c.transformVersion = transform().version();  // after Sync's own move
+  c.kept = keep;
+  cache_ = c;
+  return cache_.layout;
 }
 
 vec2 RectTransform::anchoredPosition() const {
@@ -87,14 +151,14 @@ Rect RectTransform::rect() const {
 }
 
 Rect RectTransform::ScreenRect() const {
-  const Layout l = ComputeLayout();
+  const Layout& l = ComputeLayout();
   const vec2 a = l.pivotPx + (-pivot * l.size) * l.unitPx;
   const vec2 b = l.pivotPx + ((vec2(1.f) - pivot) * l.size) * l.unitPx;
   return Rect{glm::min(a, b), glm::max(a, b)};
 }
 
 Rect RectTransform::ScreenBox(vec2 boxSize, vec2 offset) const {
-  const Layout l = ComputeLayout();
+  const Layout& l = ComputeLayout();
   Rect local;
   if (boxSize.x == 0 && boxSize.y == 0) local = Rect{-pivot * l.size, (vec2(1.f) - pivot) * l.size};
   else local = Rect{-boxSize * 0.5f, boxSize * 0.5f};

@@ -60,8 +60,38 @@ class RectTransform final : public Component {
     vec2 unitPx{1.f};   // pixels per unit of this widget's local frame
     vec2 size{0.f};     // reference units
   };
-  Layout ComputeLayout() const;
-  void Sync(vec2 parentSize, vec2 parentPivot) const;
+  // The layout, reused while nothing it was computed from has changed.
+  const Layout& ComputeLayout() const;
+  bool LayoutFresh() const;
+  // Returns false when the anchor point does not compare equal to itself
+  // (NaN fields): such a layout moves on every read and is not kept.
+  bool Sync(vec2 parentSize, vec2 parentPivot) const;
+
+  // What the kept layout was computed from. Every read compares these with
+  // their current values (and asks the parent for its own, up the chain), so
+  // a write anywhere (own fields, own transform, the parent's layout or
+  // pivot, components added or removed here or on the parent, a new parent,
+  // the window size, the canvas fields) makes the next read compute afresh.
+  // Layouts that depend on objects further up (a nested canvas, a widget
+  // whose canvas is not its parent, no canvas) are never kept.
+  enum class LayoutFrom : uint8_t { Root, Canvas, Parent };
+  struct LayoutCache {
+    bool kept = false;
+    LayoutFrom from = LayoutFrom::Root;
+    const Transform* parent = nullptr;
+    uint64_t transformVersion = 0;
+    uint32_t componentsVersion = 0;
+    uint32_t parentComponentsVersion = 0;
+    vec2 anchorMin{0.f}, anchorMax{0.f}, pivot{0.f}, sizeDelta{0.f};
+    const Canvas* canvas = nullptr;  // Root and Canvas
+    vec2 screen{0.f}, referenceResolution{0.f};
+    float match = 0.f;
+    const RectTransform* parentRect = nullptr;  // Parent
+    vec2 parentPivot{0.f};
+    Layout parentLayout;
+    Layout layout;
+  };
+  mutable LayoutCache cache_;
 
   // The anchor reference point (relative to the parent's pivot) that the
   // local position currently includes, and the parent it was computed for.

@@ -104,6 +104,67 @@ TEST_F(Layout, ReparentingKeepsTheWidgetWhereItIs) {
   EXPECT_NEAR(offset2.y, offset.y * 2 * s, 0.01);
 }
 
+// Layouts are kept between reads: every change a layout depends on, made
+// after it was read, must show in the next read (of the widget and of a
+// child below it), with no window resize to refresh it.
+TEST(KeptLayout, FollowsEveryChangeItDependsOn) {
+  using widgets_test::WidgetRig;
+  struct Case {
+    const char* what;
+    void (*change)(WidgetRig&, RectTransform& bar, RectTransform& inner);
+    Rect inner;
+    vec2 dotHalf;  // the dot sits on the inner pivot, 10 x 10 units
+  };
+  const Case cases[] = {
+      {"parent moved",
+       [](WidgetRig&, RectTransform& bar, RectTransform&) {
+         bar.transform().SetLocalPosition(bar.transform().localPosition() + vec3(100, 0, 0));
+       },
+       {{540, 60}, {740, 110}}, {10, 5}},
+      {"parent scaled",
+       [](WidgetRig&, RectTransform& bar, RectTransform&) { bar.transform().SetLocalScale({0.5f, 1, 1}); },
+       {{490, 60}, {590, 110}}, {5, 5}},
+      {"own anchor min",
+       [](WidgetRig&, RectTransform&, RectTransform& inner) { inner.anchorMin = {0, 0.5f}; },
+       {{-340, 60}, {900, 110}}, {10, 5}},
+      {"own anchor max",
+       [](WidgetRig&, RectTransform&, RectTransform& inner) { inner.anchorMax = {1, 0.5f}; },
+       {{180, 60}, {1420, 110}}, {10, 5}},
+      {"parent pivot field",
+       [](WidgetRig&, RectTransform& bar, RectTransform&) { bar.pivot = {0, 0}; },
+       {{420, 60}, {620, 110}}, {10, 5}},
+      {"own pivot on point anchors (the widget stays, its child moves)",
+       [](WidgetRig&, RectTransform&, RectTransform& inner) { inner.pivot = {0, 0}; },
+       {{540, 85}, {740, 135}}, {10, 5}},
+      {"own size field",
+       [](WidgetRig&, RectTransform&, RectTransform& inner) { inner.sizeDelta = {10, 50}; },
+       {{530, 60}, {550, 110}}, {10, 5}},
+      {"window resized",
+       [](WidgetRig& r, RectTransform&, RectTransform&) { r.widgets->SetScreenSize({540, 960}); },
+       {{220, 30}, {320, 55}}, {5, 2.5f}},
+      {"canvas reference resolution",
+       [](WidgetRig& r, RectTransform&, RectTransform&) {
+         r.canvas->GetComponent<Canvas>()->referenceResolution = {540, 960};
+       },
+       {{340, 120}, {740, 220}}, {20, 10}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    WidgetRig r;
+    RectTransform& bar = r.Widget("Bar", {0, 0}, {1, 0}, {0.5f, 0}, {-40, 150}, {0, 10});
+    RectTransform& inner = r.Centered("Inner", {100, 50}, {0, 0}, &bar.gameObject());
+    inner.transform().SetLocalScale({2, 1, 1});
+    RectTransform& dot = r.Centered("Dot", {10, 10}, {0, 0}, &inner.gameObject());
+    ExpectRect(inner.ScreenRect(), {440, 60}, {640, 110});
+    ExpectRect(dot.ScreenRect(), vec2(540, 85) - vec2(10, 5), vec2(540, 85) + vec2(10, 5));
+    k.change(r, bar, inner);
+    // The child first, so that it has to find the change up its chain.
+    const vec2 centre = (k.inner.min + k.inner.max) * 0.5f;
+    ExpectRect(dot.ScreenRect(), centre - k.dotHalf, centre + k.dotHalf);
+    ExpectRect(inner.ScreenRect(), k.inner.min, k.inner.max);
+  }
+}
+
 TEST(CanvasScale, BlendsWidthAndHeightRatios) {
   testing_support::TestWorld tw;
   auto& widgets = tw->AddService(std::make_unique<WidgetService>());
