@@ -3,12 +3,11 @@
 // differences become enter and exit reports, sent in a stable order (by
 // the colliders' creation ids) after the whole set is known.
 #include <cstdint>
-#include <map>
-#include <set>
 #include <utility>
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/widgets/Rect.h"
 
 namespace engine {
 
@@ -31,12 +30,28 @@ class Trigger2DContacts {
     Key key;
     Ref<Collider2D> a, b;
   };
+  struct Entry {
+    uint64_t id;
+    Ref<Collider2D> collider;
+  };
+  struct Live {
+    uint64_t id;
+    Collider2D* collider;
+    Rect bounds;
+  };
   static void Report(Collider2D& receiverSide, Collider2D& other, bool enter);
+  std::vector<Entry>::iterator Find(uint64_t id);
+  Ref<Collider2D> Get(uint64_t id);
 
   uint64_t nextId_ = 1;
-  std::map<uint64_t, Ref<Collider2D>> colliders_;  // enabled ones, by id
-  std::set<Key> touching_;
+  // Sorted by id, so every walk is in id order. Pairs are found in that
+  // order too, so the touching list comes out sorted without sorting.
+  std::vector<Entry> colliders_;  // enabled ones
+  std::vector<Key> touching_;     // sorted
   std::vector<Pending> endedByDisable_;
+  // Kept between steps so a step allocates nothing.
+  std::vector<Live> live_;
+  std::vector<Key> now_;
 };
 
 }  // namespace engine
