@@ -1,12 +1,15 @@
 #include "engine/widgets/WidgetService.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/SceneObject.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Canvas.h"
 #include "engine/widgets/Graphic.h"
+#include "engine/widgets/Image.h"
 #include "engine/widgets/RectTransform.h"
+#include "engine/widgets/Text.h"
 
 namespace engine {
 
@@ -25,8 +28,9 @@ void WidgetService::AddCanvas(Canvas& canvas) {
 
 void WidgetService::RemoveCanvas(Canvas& canvas) { std::erase(canvases_, &canvas); }
 
-std::vector<Canvas*> WidgetService::SortedCanvases() const {
-  std::vector<Canvas*> out;
+const std::vector<Canvas*>& WidgetService::SortedCanvases() const {
+  std::vector<Canvas*>& out = sorted_;
+  out.clear();
   for (Canvas* c : canvases_)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(),
@@ -41,6 +45,24 @@ void WalkActive(SceneObject& o, Fn&& fn) {
   if (!o.activeInHierarchy() || o.destroyed()) return;
   fn(o);
   for (Transform* child : o.transform().children()) WalkActive(child->gameObject(), fn);
+}
+
+// The widget classes are final, so the very same type_info answers at once;
+// any other type takes the full casts.
+bool IsRaycastTarget(Component* c) {
+  const std::type_info& t = typeid(*c);
+  if (&t == &typeid(RectTransform)) return false;
+  if (&t == &typeid(Image) || &t == &typeid(Text)) return static_cast<Graphic*>(c)->raycastTarget();
+  if (&t == &typeid(Button)) return true;
+  auto* g = dynamic_cast<Graphic*>(c);
+  return (g && g->raycastTarget()) || dynamic_cast<Button*>(c);
+}
+
+Button* AsButton(Component* c) {
+  const std::type_info& t = typeid(*c);
+  if (&t == &typeid(Button)) return static_cast<Button*>(c);
+  if (&t == &typeid(RectTransform) || &t == &typeid(Image) || &t == &typeid(Text)) return nullptr;
+  return dynamic_cast<Button*>(c);
 }
 
 }  // namespace
@@ -62,9 +84,7 @@ Component* WidgetService::RaycastTop(vec2 pixels) const {
       if (!rt) return;
       for (auto& c : o.components()) {
         if (!c->enabled()) continue;
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        const bool target = (g && g->raycastTarget()) || dynamic_cast<Button*>(c.get());
-        if (target && rt->ContainsScreenPoint(pixels)) {
+        if (IsRaycastTarget(c.get()) && rt->ContainsScreenPoint(pixels)) {
           top = c.get();  // later in draw order is on top
           break;
         }
@@ -79,7 +99,7 @@ Button* WidgetService::PressableButtonAt(vec2 pixels) const {
   // The nearest enabled button on the target or above it decides.
   for (const Transform* t = &top->transform(); t; t = t->parent())
     for (auto& c : t->gameObject().components())
-      if (auto* b = dynamic_cast<Button*>(c.get()); b && b->enabled())
+      if (Button* b = AsButton(c.get()); b && b->enabled())
         return b->CanBePressed() ? b : nullptr;
   return nullptr;
 }

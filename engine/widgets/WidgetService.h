@@ -59,10 +59,12 @@ class WidgetService final : public Service {
   Trigger2DContacts& contacts() { return contacts_; }
 
  private:
-  std::vector<Canvas*> SortedCanvases() const;
+  // Into sorted_, kept between calls (a raycast per pointer event).
+  const std::vector<Canvas*>& SortedCanvases() const;
 
   vec2 screenSize_{1080.f, 1920.f};
   std::vector<Canvas*> canvases_;  // creation order
+  mutable std::vector<Canvas*> sorted_;
   WidgetInput input_;
   Trigger2DContacts contacts_;
 };
