@@ -58,6 +58,13 @@ bool IsRaycastTarget(Component* c) {
   return (g && g->raycastTarget()) || dynamic_cast<Button*>(c);
 }
 
+Graphic* AsGraphic(Component* c) {
+  const std::type_info& t = typeid(*c);
+  if (&t == &typeid(Image) || &t == &typeid(Text)) return static_cast<Graphic*>(c);
+  if (&t == &typeid(RectTransform) || &t == &typeid(Button)) return nullptr;
+  return dynamic_cast<Graphic*>(c);
+}
+
 Button* AsButton(Component* c) {
   const std::type_info& t = typeid(*c);
   if (&t == &typeid(Button)) return static_cast<Button*>(c);
@@ -72,7 +79,7 @@ void WidgetService::CollectGraphics(std::vector<Graphic*>& out) const {
   for (Canvas* canvas : SortedCanvases())
     WalkActive(canvas->gameObject(), [&](SceneObject& o) {
       for (auto& c : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->rectTransform()) out.push_back(g);
+        if (Graphic* g = AsGraphic(c.get()); g && g->enabled() && g->rectTransform()) out.push_back(g);
     });
 }
 
