@@ -79,6 +79,7 @@ void EnemyController::Fields(FieldVisitor& v) {
   v("missCorrection", missCorrection);
   v("playerRoom", playerRoom);
   v("freshThrowWait", freshThrowWait);
+  v("startSpotError", startSpotError);
 }
 
 void EnemyController::Start() {
@@ -271,7 +272,11 @@ void EnemyController::MoveNearBall() {
   rules.logBlocked = true;
   rules.land = true;
   rules.walkOutOfWedge = true;
-  StartRoutine(CharacterWalk::Run(*this, body, spot, 1.f, rules, [this] { StartRoutine(WaitForBallHiting()); }));
+  // Already standing where it throws from (its ball came back to its
+  // feet): a fetch, not a second's walk to where it is.
+  const bool there = glm::distance(spot, transform().position()) < kNoWalk;
+  StartRoutine(CharacterWalk::Run(*this, body, spot, there ? kNoWalkTime : 1.f, rules,
+                                  [this] { StartRoutine(WaitForBallHiting()); }));
 }
 
 Routine EnemyController::WaitForBallHiting() {
@@ -384,9 +389,10 @@ bool EnemyController::JudgedThrow(const vec3& from, vec3& impulse, bool& lob) {
   if (!arcs.empty()) {
     // No goal since the last goal throw: that one missed.
     const int score = gameManager ? gameManager->enemyScore : 0;
-    missesInRow_ = scoreAtGoalThrow_ >= 0 && score == scoreAtGoalThrow_ ? missesInRow_ + 1 : 0;
+    const bool firstOfTry = scoreAtGoalThrow_ < 0;
+    missesInRow_ = !firstOfTry && score == scoreAtGoalThrow_ ? missesInRow_ + 1 : 0;
     scoreAtGoalThrow_ = score;
-    errorShare = std::pow(missCorrection, static_cast<float>(missesInRow_));
+    errorShare = std::pow(missCorrection, static_cast<float>(missesInRow_)) * (firstOfTry ? startSpotError : 1.f);
   } else if (gameManager) {
     lob = true;
     // A lob home must not be a throw at the player: its body is in the way.

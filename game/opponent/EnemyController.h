@@ -96,6 +96,9 @@ class EnemyController : public engine::Component {
   float playerRoom = 0;
   // The longest throw wait of the first cycle on a try (< 0: as any other).
   float freshThrowWait = -1;
+  // The first goal throw of a try comes from the start spot, a throw made
+  // on every try: it keeps this share of the hand's error (1: as any other).
+  float startSpotError = 1;
 
   static constexpr int kIdentities = 5;
   // Where no goal arc leaves from the ball's spot, the walk tries this many
@@ -103,6 +106,8 @@ class EnemyController : public engine::Component {
   static constexpr int kStepsAside = 6;
   static constexpr float kStepAside = 0.5f;
   static constexpr float kStepAsideTime = 0.5f;  // real seconds to step clear of the player
+  // A fetch from where it stands (nearer than kNoWalk) takes kNoWalkTime, not the walk's second.
+  static constexpr float kNoWalk = 0.25f, kNoWalkTime = 0.2f;
   static constexpr size_t kGentleArcs = 4;  // of the goal throws that reach, the slowest this many are thrown
   // The speed of the player's ball at the last hit that stunned, for logs.
   float lastHitSpeed() const { return lastHitSpeed_; }

@@ -438,6 +438,68 @@ TEST(OpponentAim, MissesInARowNarrowTheHandErrorUntilAGoalOrTheTryEnds) {
   EXPECT_FALSE(nextThrowIsExact("on the next try"));
 }
 
+// The first goal throw of a try is thrown from the start spot, as on every
+// try: it keeps startSpotError of the hand's error (0 here: exact), the
+// others do not; 1 leaves it as any other.
+TEST(OpponentAim, TheFirstGoalThrowOfATryKeepsStartSpotErrorOfTheHandsError) {
+  for (const float share : {0.f, 1.f}) {
+    Court c;
+    EnemyController& e = *c.ec;
+    e.hitPlayer = false;
+    e.judgeThrow = true;
+    e.aimErrorFirst = e.aimErrorLast = 10;
+    e.powerErrorFirst = e.powerErrorLast = 0.1f;
+    e.startSpotError = share;
+    e.readyWait = 0.3f;
+    e.quickReadyChance = 100;
+    e.throwWaitMin = 0.3f;
+    e.throwWaitMax = 0.5f;
+    c.Play();
+    auto nextThrowIsExact = [&] {
+      EXPECT_TRUE(c.StepUntil([&] { return c.Holding(); }, 15)) << share;
+      EXPECT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 5)) << share;
+      const bool exact = ExactArc(c, c.ball->transform().position(), c.ballRb->velocity());
+      c.ball->transform().SetPosition(opponent_testing::kBallSpot);
+      c.ballRb->SetVelocity(vec3(0.f));
+      return exact;
+    };
+    EXPECT_EQ(nextThrowIsExact(), share == 0) << "the first throw, share " << share;
+    c.gm->enemyScore += 6;  // a goal: the next throw is no first one and not corrected
+    EXPECT_FALSE(nextThrowIsExact()) << "after a goal, share " << share;
+    c.gm->SetState(GameState::GameOver);
+    c.Step();
+    c.gm->enemyScore = 0;
+    c.Play();
+    EXPECT_EQ(nextThrowIsExact(), share == 0) << "on the next try, share " << share;
+  }
+}
+
+// A ball that comes back to the opponent's feet is fetched without the
+// walk's second: the release follows the fetch after kNoWalkTime and the
+// throw wait, while the first fetch, a walk to the ball, takes the second.
+TEST(OpponentWalk, ABallAtItsFeetIsFetchedWithoutTheWalksSecond) {
+  Court c;
+  EnemyController& e = *c.ec;
+  e.hitPlayer = false;
+  e.readyWait = 0.3f;
+  e.quickReadyChance = 100;
+  e.throwWaitMin = e.throwWaitMax = 0.5f;
+  c.Play();
+  auto fetchToRelease = [&] {
+    EXPECT_TRUE(c.StepUntil([&] { return c.Holding(); }, 15));
+    const double fetched = c.Now();
+    EXPECT_TRUE(c.StepUntil([&] { return !c.Holding(); }, 5));
+    const double took = c.Now() - fetched;
+    c.ball->transform().SetPosition(opponent_testing::kBallSpot);  // back where it stands now
+    c.ballRb->SetVelocity(vec3(0.f));
+    return took;
+  };
+  EXPECT_GE(fetchToRelease(), 1.0 + 0.5);
+  const double near = fetchToRelease();
+  EXPECT_GE(near, EnemyController::kNoWalkTime + 0.5 - 0.02);
+  EXPECT_LE(near, EnemyController::kNoWalkTime + 0.5 + 0.05);
+}
+
 // From under the hoop no throw comes down into it: the opponent fetching a
 // ball that lies there walks a step or two aside to where one does, rather
 // than lob it home and lose a turn.
