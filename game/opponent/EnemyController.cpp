@@ -219,9 +219,10 @@ void EnemyController::MoveNearBall() {
   if (ballTrail) ballTrail->SetEnabled(false);
   ball->transform().SetParent(&ballHoldPos->transform(), true);
   ball->transform().SetLocalPosition(vec3(0.f));
-  rb->SetVelocity(vec3(0.f));
-  rb->SetAngularVelocity(vec3(0.f));
-  rb->Sleep();
+  // Held, the body is kinematic (as the player's is): only its walk moves
+  // it. A dynamic one with gravity off has no floor friction, and a push by
+  // the player's slide or release carried it into the wall.
+  rb->SetKinematic(true);
   // Where the ball lay, standing on the floor and clear of the walls.
   // The court's boxes once for every spot tried: nothing moves meanwhile.
   SceneObject* level = levels_->currLoadedLevel.get();
@@ -433,6 +434,7 @@ void EnemyController::ReleaseBall() {
   ball->transform().SetParent(ballDefaultParent ? &ballDefaultParent->transform() : nullptr, true);
   ballRb->SetKinematic(false);
   if (ballCollider) ballCollider->SetEnabled(true);
+  rb->SetKinematic(false);
   if (!isOnHit) animator->SetTrigger(triggers_.idle);
 }
 

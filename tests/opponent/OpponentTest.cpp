@@ -172,6 +172,77 @@ TEST(OpponentWalk, EndsOnTheFloorAndClearOfWalls) {
   }
 }
 
+// While it holds its ball the opponent is moved by its own walk only: the
+// player's slide ending inside it, the player's release there, or a player
+// running into it do not carry it off toward the wall behind it.
+TEST(OpponentWalk, HoldingItsBallNoPlayerPushesIt) {
+  struct Case {
+    const char* what;
+    float playerFrom;  // from the opponent's feet, along x
+    bool slide;        // the player slides in (kinematic, as at touch-down), then lets go
+    vec3 velocity;     // the player's, when it comes in loose
+  };
+  const Case cases[] = {
+      {"a slide that ends inside it, then the release", 2.f, true, vec3(0.f)},
+      {"a player running into it", 1.2f, false, {-6, 0, 0}},
+  };
+  const vec3 recoil(-6.91f, -76.37f, 0);  // seed 8's, court 17
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Court c;
+    c.rb->SetMass(60);
+    c.ec->throwWaitMin = c.ec->throwWaitMax = 3;
+    // The wall behind it: its face 0.1 short of where the ball in the hand reaches.
+    auto& wall = c.world().CreateObject("LeftWall");
+    wall.SetLayer(8);
+    wall.transform().SetPosition({0.7f, 3, 0});
+    wall.transform().SetLocalScale({1, 6, 2});
+    wall.AddComponent<BoxCollider>();
+    c.Play();
+    c.Step();
+    ASSERT_TRUE(c.Holding());
+    c.StepSeconds(1.1);  // the walk is over; the throw wait runs
+    const vec3 stood = c.enemy->transform().position();
+
+    c.player->SetLayer(9);
+    c.player->transform().SetPosition(stood + vec3(k.playerFrom, 0, 0));
+    auto& prb = c.player->AddComponent<Rigidbody>();
+    prb.SetMass(60);
+    prb.SetConstraints(RigidbodyConstraints(kFreezeRotation | kFreezePositionZ));
+    auto& capsule = c.player->AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.35f);
+    capsule.SetHeight(1.8f);
+    capsule.SetCenter({0, 0.9f, 0});
+    if (k.slide) {
+      prb.SetKinematic(true);
+      prb.SetUseGravity(false);
+      const CharacterWalk::Body body{&prb, &capsule, c.physics, LayerMask::Layer(8)};
+      CharacterWalk::Rules rules;
+      rules.land = rules.walkOutOfWedge = true;
+      prb.StartRoutine(CharacterWalk::Run(prb, body, stood + vec3(0.4f, 0, 0), 0.2f, rules, nullptr));
+      c.StepSeconds(0.25);
+      prb.SetKinematic(false);
+      prb.SetUseGravity(true);
+      prb.AddImpulse(recoil);
+    } else {
+      c.Step();
+      prb.SetVelocity(k.velocity);
+    }
+    c.StepSeconds(1);
+    ASSERT_TRUE(c.Holding());
+    const vec3 feet = c.enemy->transform().position();
+    const vec3 held = c.ball->transform().position();
+    EXPECT_NEAR(feet.x, stood.x, 0.02f);
+    EXPECT_NEAR(feet.y, 0, 0.02f);
+    Collider* found[4] = {};
+    EXPECT_EQ(c.physics->OverlapCapsule(held, held, 0.34f, found, 4, LayerMask::Layer(8)), 0)
+        << "the ball in the hand in the wall at " << held.x;
+    const vec3 player = c.player->transform().position();
+    EXPECT_NEAR(player.y, 0, 0.05f);
+    EXPECT_GT(player.x, 1.2f + 0.35f) << "the player in the wall";
+  }
+}
+
 // A ceiling just above the head: the walk's test capsule (its ends lifted a
 // little) reaches it while the collider itself does not touch it.
 void AddCeiling(Court& c) {
