@@ -1,12 +1,13 @@
 #include "engine/core/FieldIO.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 namespace engine {
 
 void JsonFieldReader::Visit(const char* name, FieldAccess& access) {
-  consumed_.insert(name);
+  consumed_.push_back(name);
   auto it = object_.find(name);
   if (it == object_.end()) return;
   try {
@@ -17,8 +18,11 @@ void JsonFieldReader::Visit(const char* name, FieldAccess& access) {
 }
 
 std::string JsonFieldReader::FirstUnknown(const std::set<std::string>& ignore) const {
-  for (auto it = object_.begin(); it != object_.end(); ++it)
-    if (!consumed_.count(it.key()) && !ignore.count(it.key())) return it.key();
+  for (auto it = object_.begin(); it != object_.end(); ++it) {
+    const std::string& key = it.key();
+    const bool declared = std::any_of(consumed_.begin(), consumed_.end(), [&](const char* n) { return key == n; });
+    if (!declared && !ignore.count(key)) return key;
+  }
   return {};
 }
 

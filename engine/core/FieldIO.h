@@ -22,7 +22,7 @@ class JsonFieldReader final : public FieldVisitor {
  private:
   const Json& object_;
   FieldContext& ctx_;
-  std::set<std::string> consumed_;
+  std::vector<const char*> consumed_;  // the declared names: literals that outlive the reader
 };
 
 class JsonFieldWriter final : public FieldVisitor {

@@ -117,6 +117,7 @@ struct FieldAccessOf final : FieldAccess {
 class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;
+  // `name` is a literal: readers and copiers keep the pointer.
   template <class T>
   void operator()(const char* name, T& value) {
     FieldAccessOf<T> access(value);

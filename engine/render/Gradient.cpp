@@ -42,6 +42,16 @@ void FieldTraits<Gradient>::Read(const Json& j, Gradient& g, FieldContext& ctx) 
   g.SetKeys(std::move(keys));
 }
 
+void FieldTraits<Gradient>::Copy(const Gradient& from, Gradient& to, FieldContext& ctx) {
+  if (from.keys().empty()) FieldFail("expected a gradient (a list of keys or colours), got []");
+  std::vector<GradientKey> keys(from.keys().size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    keys[i].time = from.keys()[i].time;
+    FieldTraits<Color>::Copy(from.keys()[i].color, keys[i].color, ctx);
+  }
+  to.SetKeys(std::move(keys));
+}
+
 Json FieldTraits<Gradient>::Write(const Gradient& g, FieldContext& ctx) {
   Json out = Json::array();
   for (auto& k : g.keys()) out.push_back({{"time", k.time}, {"color", FieldTraits<Color>::Write(k.color, ctx)}});

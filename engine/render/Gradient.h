@@ -34,6 +34,7 @@ template <>
 struct FieldTraits<Gradient> {
   static void Read(const Json& j, Gradient& g, FieldContext& ctx);
   static Json Write(const Gradient& g, FieldContext& ctx);
+  static void Copy(const Gradient& from, Gradient& to, FieldContext& ctx);
 };
 
 }  // namespace engine

@@ -52,6 +52,8 @@ template <>
 struct FieldTraits<MaterialHandle> {
   static void Read(const Json& j, MaterialHandle& m, FieldContext&);
   static Json Write(const MaterialHandle& m, FieldContext&);
+  // Read back by its name, a material is the same one.
+  static void Copy(const MaterialHandle& from, MaterialHandle& to, FieldContext&) { to = from; }
 };
 
 }  // namespace engine

@@ -21,6 +21,8 @@ template <>
 struct FieldTraits<MeshHandle> {
   static void Read(const Json& j, MeshHandle& m, FieldContext&);
   static Json Write(const MeshHandle& m, FieldContext&);
+  // Read back by its name, a mesh is the same one.
+  static void Copy(const MeshHandle& from, MeshHandle& to, FieldContext&) { to = from; }
 };
 
 }  // namespace engine

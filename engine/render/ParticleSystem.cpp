@@ -24,6 +24,14 @@ void FieldTraits<ParticleBurst>::Read(const Json& j, ParticleBurst& b, FieldCont
               std::to_string(b.count));
 }
 
+void FieldTraits<ParticleBurst>::Copy(const ParticleBurst& from, ParticleBurst& to, FieldContext&) {
+  to.time = detail::CopySaneNumber(from.time);
+  to.count = from.count;
+  if (to.count < 0 || to.count > ParticleSystem::kMaxParticlesLimit)
+    FieldFail("a burst emits from 0 to " + std::to_string(ParticleSystem::kMaxParticlesLimit) + " particles, got " +
+              std::to_string(to.count));
+}
+
 void ParticleSystem::Fields(FieldVisitor& v) {
   v("duration", duration);
   v("loop", loop);

@@ -26,6 +26,7 @@ template <>
 struct FieldTraits<ParticleBurst> {
   static void Read(const Json& j, ParticleBurst& b, FieldContext& ctx);
   static Json Write(const ParticleBurst& b, FieldContext&) { return {{"time", b.time}, {"count", b.count}}; }
+  static void Copy(const ParticleBurst& from, ParticleBurst& to, FieldContext&);
 };
 
 struct Particle {
