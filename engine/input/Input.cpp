@@ -50,10 +50,6 @@ void Input::RemoveFilter(PointerFilter* filter) {
     if (c.filter == filter) c.filter = nullptr;
 }
 
-bool Input::GetKeyDown(int key) const {
-  return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
-}
-
 namespace {
 
 void MoveTouch(Touch& t, vec2 frameStart, vec2 position) {

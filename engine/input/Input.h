@@ -36,7 +36,12 @@ class Input final : public Service {
 
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int index) const { return touches_.at(index); }
-  bool GetKeyDown(int key) const;
+  // Inline: scripts ask this every frame, and nearly every frame no key is down.
+  bool GetKeyDown(int key) const {
+    for (int k : keysDown_)
+      if (k == key) return true;
+    return false;
+  }
   // A quit asked for by the game itself (a Quit button), or by the source.
   void RequestQuit() { quitAsked_ = true; }
   bool QuitRequested() const { return quitAsked_ || (source_ && source_->QuitRequested()); }
