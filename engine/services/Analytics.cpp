@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -13,6 +14,15 @@ namespace engine {
 Analytics::Analytics(const World* world) : world_(world) {}
 
 Analytics::~Analytics() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+  }
+  ReportErrors();
   if (out_) std::fclose(out_);
 }
 
@@ -43,55 +53,129 @@ const char* Analytics::Name(AdType t) {
 void Analytics::Initialize() {
   if (initialized_) return;
   initialized_ = true;
-  if (Open()) Log::Info("Analytics: writing " + path_.string());
+  Start();
+  Log::Info("Analytics: writing " + path_.string());
+}
+
+void Analytics::Start() {
+  if (worker_.joinable()) return;
+  // The data folder is read here, not at construction: it is set from the command line.
+  path_ = Paths::DataDir() / "analytics.jsonl";
+  worker_ = std::thread([this] { Run(); });
 }
 
 bool Analytics::Open() {
   if (out_) return true;
   if (failed_) return false;
-  // The data folder is read here, not at construction: it is set from the command line.
-  path_ = Paths::DataDir() / "analytics.jsonl";
   out_ = std::fopen(path_.c_str(), "ab");
   if (!out_) {
     failed_ = true;
-    Log::Error("Analytics: cannot open " + path_.string() + " (" + std::strerror(errno) + "); events are dropped");
+    const std::string why = std::strerror(errno);
+    std::lock_guard lock(mutex_);
+    errors_.push_back("Analytics: cannot open " + path_.string() + " (" + why + "); events are dropped");
     return false;
   }
   return true;
 }
 
-void Analytics::Write(nlohmann::ordered_json event) {
-  nlohmann::ordered_json line;
-  line["seq"] = ++sequence_;
+void Analytics::ReportErrors() {
+  std::vector<std::string> errors;
+  {
+    std::lock_guard lock(mutex_);
+    errors.swap(errors_);
+  }
+  for (const std::string& e : errors) Log::Error(e);
+}
+
+void Analytics::Send(nlohmann::ordered_json event) {
+  // Once; from then on an event is a push under an uncontended lock.
+  Start();
+  Queued q{++sequence_, world_ != nullptr, 0, 0, 0, std::move(event)};
   if (world_) {
     const Time& t = world_->time();
-    line["frame"] = t.frameCount;
-    line["time"] = t.time;
-    line["realtime"] = t.realtimeSinceStartup;
+    q.frame = t.frameCount;
+    q.time = t.time;
+    q.realtime = t.realtimeSinceStartup;
   }
-  for (auto it = event.begin(); it != event.end(); ++it) line[it.key()] = std::move(it.value());
+  bool hasErrors;
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(q));
+    hasErrors = !errors_.empty();
+  }
+  if (hasErrors) ReportErrors();
+}
+
+void Analytics::Flush() {
+  if (worker_.joinable()) {
+    std::unique_lock lock(mutex_);
+    flushAsked_ = true;
+    wake_.notify_one();
+    written_.wait(lock, [&] { return done_ >= sequence_; });
+  }
+  ReportErrors();
+}
+
+void Analytics::Run() {
+  Open();  // the file is the worker's alone
+  std::vector<Queued> batch;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    // Woken by the clock, not by each event: notifying would be a system call on the frame.
+    wake_.wait_for(lock, std::chrono::duration<double>(kBatchSeconds), [&] { return stop_ || flushAsked_; });
+    flushAsked_ = false;
+    const bool last = stop_;
+    batch.swap(queue_);
+    if (!batch.empty()) {
+      const long upTo = batch.back().seq;
+      lock.unlock();
+      WriteBatch(batch);
+      batch.clear();
+      lock.lock();
+      done_ = upTo;
+    }
+    written_.notify_all();
+    if (last && queue_.empty()) return;
+  }
+}
+
+void Analytics::WriteBatch(std::vector<Queued>& batch) {
   if (!Open()) return;
-  // Names come from game code; bad UTF-8 must not cost the event or the line.
-  const std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  std::string text;
+  for (Queued& q : batch) {
+    nlohmann::ordered_json line;
+    line["seq"] = q.seq;
+    if (q.timed) {
+      line["frame"] = q.frame;
+      line["time"] = q.time;
+      line["realtime"] = q.realtime;
+    }
+    for (auto it = q.event.begin(); it != q.event.end(); ++it) line[it.key()] = std::move(it.value());
+    // Names come from game code; bad UTF-8 must not cost the event or the line.
+    text += line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    text += '\n';
+  }
   const bool ok = std::fwrite(text.data(), 1, text.size(), out_) == text.size() && std::fflush(out_) == 0;
   if (!ok && !writeFailed_) {
     writeFailed_ = true;
-    Log::Error("Analytics: writing " + path_.string() + " failed (" + std::strerror(errno) + ")");
+    const std::string why = std::strerror(errno);
+    std::lock_guard errorLock(mutex_);
+    errors_.push_back("Analytics: writing " + path_.string() + " failed (" + why + ")");
   }
 }
 
 void Analytics::ProgressionStart(std::string_view name) {
-  Write({{"event", "progression"}, {"status", "start"}, {"name", std::string(name)}});
+  Send({{"event", "progression"}, {"status", "start"}, {"name", std::string(name)}});
 }
 
 void Analytics::ProgressionComplete(std::string_view name) {
-  Write({{"event", "progression"}, {"status", "complete"}, {"name", std::string(name)}});
+  Send({{"event", "progression"}, {"status", "complete"}, {"name", std::string(name)}});
 }
 
-void Analytics::DesignEvent(std::string_view name) { Write({{"event", "design"}, {"name", std::string(name)}}); }
+void Analytics::DesignEvent(std::string_view name) { Send({{"event", "design"}, {"name", std::string(name)}}); }
 
 void Analytics::AdEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) {
-  Write({{"event", "ad"},
+  Send({{"event", "ad"},
          {"action", Name(action)},
          {"adType", Name(type)},
          {"network", std::string(network)},

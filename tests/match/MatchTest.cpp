@@ -6,6 +6,7 @@
 
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
 #include "game/match/CourtBounds.h"
 #include "game/match/GoalManager.h"
@@ -307,6 +308,7 @@ TEST(SavedKeys, AnalyticsRecordsTheProgressionStartWithTheLevelNumber) {
   MatchFixture m(3, false);
   m.prefs->SetInt("currLevel", 3);
   m.Start();
+  m.world().GetService<Analytics>()->Flush();
   std::ifstream in(m.tw().dataDir() / "analytics.jsonl");
   std::string line;
   bool found = false;

@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 
@@ -97,6 +98,35 @@ TEST(MatchRun, SeededAutoplayEndsWithAWinnerRepeatsAndReplays) {
   const Result tampered = Zandrel("--replay '" + file + "'");
   EXPECT_EQ(tampered.exit, 4) << tampered.out;
   EXPECT_NE(tampered.out.find("replay: the final state differs from the recording"), std::string::npos);
+}
+
+// Analytics are written off the frame in batches; when the program ends,
+// whether the match is over or the run is cut short mid-level, every event
+// it sent is in the file, in order, and a later run appends.
+TEST(MatchRun, EveryAnalyticsEventOfARunIsInTheFileAfterItEnds) {
+  testing_support::TempDir dir;
+  const std::string data = " --data-dir '" + dir.path().string() + "'";
+  ASSERT_EQ(Zandrel("--headless --play-now --autoplay --levels 2 --seed 5" + data).exit, 0);
+  ASSERT_EQ(Zandrel("--headless --play-now --frames 3" + data).exit, 0);  // closed mid-level
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(dir.path() / "analytics.jsonl");
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_GE(lines.size(), 5u);
+  // The match: progression lines from the first level's start to the last one's end.
+  std::string statuses;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["seq"], i + 1);
+    EXPECT_EQ(lines[i]["event"], "progression");
+    if (i > 0) EXPECT_GE(lines[i]["frame"].get<long>(), lines[i - 1]["frame"].get<long>());
+    statuses += lines[i]["status"].get<std::string>() + lines[i]["name"].get<std::string>() + " ";
+  }
+  EXPECT_EQ(statuses.rfind("start1 complete1 start2", 0), 0u) << statuses;
+  EXPECT_EQ(lines[lines.size() - 2]["status"], "complete");
+  EXPECT_EQ(lines[lines.size() - 2]["name"], "2");
+  // The short run: its one event, counted from 1 again.
+  EXPECT_EQ(lines.back()["seq"], 1);
+  EXPECT_EQ(lines.back()["frame"], 1);
+  EXPECT_EQ(lines.back()["status"], "start");
 }
 
 TEST(MatchRun, FilesThatAreNoReplayAreRefusedWithTheReason) {

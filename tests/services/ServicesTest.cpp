@@ -25,7 +25,7 @@ std::vector<Json> ReadLines(const std::filesystem::path& file) {
   return out;
 }
 
-TEST(AnalyticsFile, OneValidObjectPerEventInOrderWrittenAtOnce) {
+TEST(AnalyticsFile, OneValidObjectPerEventInOrderOnDiskAtFlush) {
   TestWorld tw;
   auto& a = tw->AddService(std::make_unique<Analytics>(&tw.world()));
   a.Initialize();
@@ -37,7 +37,8 @@ TEST(AnalyticsFile, OneValidObjectPerEventInOrderWrittenAtOnce) {
   a.ProgressionComplete("7");
   a.DesignEvent("bad \xff\xfe \"quoted\"\nline");
 
-  // Read while the service still lives: every event is already on disk.
+  // Read while the service still lives: after Flush every event is on disk.
+  a.Flush();
   const auto file = tw.dataDir() / "analytics.jsonl";
   EXPECT_EQ(a.file(), file);
   const auto lines = ReadLines(file);
@@ -67,9 +68,11 @@ TEST(AnalyticsFile, ARunAppendsAndCountsFromOneAgainWithoutAWorld) {
     first.ProgressionStart("1");  // no Initialize: the event still counts
     first.ProgressionStart("2");
   }
-  Analytics second;
-  second.Initialize();
-  second.ProgressionStart("3");
+  {
+    Analytics second;  // its end writes what it queued
+    second.Initialize();
+    second.ProgressionStart("3");
+  }
   const auto lines = ReadLines(tw.dataDir() / "analytics.jsonl");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0]["name"], "1");
@@ -87,6 +90,7 @@ TEST(AnalyticsFile, AnUnwritableFolderIsOneErrorNotACrash) {
   a.Initialize();
   a.DesignEvent("x");
   a.DesignEvent("y");
+  a.Flush();
   EXPECT_EQ(tw.log().CountAt(LogLevel::Error), 1);
   Paths::SetDataDir(tw.dataDir());
 }
