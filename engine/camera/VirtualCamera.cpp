@@ -1,6 +1,7 @@
 #include "engine/camera/VirtualCamera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/camera/CameraExtension.h"
 #include "engine/camera/CameraRig.h"
@@ -39,6 +40,19 @@ SceneObject& VirtualCamera::Driven() const {
 namespace {
 // Share of the gap closed in dt for a time constant tau.
 float Closing(float dt, float tau) { return tau <= 0 ? 1.f : 1.f - std::exp(-dt / tau); }
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Field by field: the struct's padding is not part of the state.
+bool SameBits(const CameraState& a, const CameraState& b) {
+  return SameBits(a.rawPosition, b.rawPosition) && SameBits(a.rawOrientation, b.rawOrientation) &&
+         SameBits(a.positionCorrection, b.positionCorrection) &&
+         SameBits(a.orientationCorrection, b.orientationCorrection) && SameBits(a.referenceUp, b.referenceUp) &&
+         a.hasLookAt == b.hasLookAt && SameBits(a.referenceLookAt, b.referenceLookAt);
+}
 }  // namespace
 
 void VirtualCamera::Extensions(CameraStage stage, CameraState& state, float dt) {
@@ -113,9 +127,17 @@ void VirtualCamera::RunPipeline(float dt) {
 
   Extensions(CameraStage::Finalize, s, dt);
   warm_ = true;
+  // The usual frame of a still camera: the last write went to this same
+  // root object, no one moved it since, and the stages came to the same
+  // state. Writing would put the same bits back; skip the write and the
+  // bookkeeping it feeds.
+  if (self && wroteOwnRoot_ && !own.parent() && SameBits(s, state_) && SameBits(own.position(), writtenPosition_) &&
+      SameBits(own.rotation(), writtenOrientation_))
+    return;
   state_ = s;
   Transform& out = Driven().transform();
   out.SetPositionAndRotation(s.FinalPosition(), s.FinalOrientation());
+  wroteOwnRoot_ = self && !out.parent();
   if (self) {
     wrote_ = true;
     writtenPosition_ = out.position();

@@ -52,6 +52,7 @@ class VirtualCamera : public Component {
   // raw pose is reused; moved by someone else, the corrections are taken
   // out of the new pose. Either way they never pile up.
   bool wrote_ = false;
+  bool wroteOwnRoot_ = false;  // the last write went to this object, which had no parent
   vec3 writtenPosition_{0.f}, writtenCorrection_{0.f}, writtenRaw_{0.f};
   quat writtenOrientation_{1.f, 0.f, 0.f, 0.f}, writtenOrientationCorrection_{1.f, 0.f, 0.f, 0.f},
       writtenRawOrientation_{1.f, 0.f, 0.f, 0.f};

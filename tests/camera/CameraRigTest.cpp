@@ -2,6 +2,8 @@
 // object it drives, and when in the frame it runs.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/camera/CameraComponents.h"
 #include "engine/camera/CameraExtension.h"
 #include "engine/camera/CameraRig.h"
@@ -184,6 +186,47 @@ TEST_F(Rig, AComponentMovingTheCameraBeforeTheRigKeepsItsMove) {
     slider.x = x;
     tw.Step();
     EXPECT_EQ(CamPos(), vec3(x, 3, -7));
+  }
+}
+
+// A still camera is not written again (its transform's version stays), and
+// anything that goes into its pose is seen: a move by someone else, even
+// one the extension undoes, a changed extension, a target.
+TEST_F(Rig, AStillCameraIsNotWrittenAgainAndAnyChangeIsWritten) {
+  vcam->follow = nullptr;
+  cam->transform().SetPosition({1, 3, -20});
+  cam->transform().SetRotation(Euler(10, 20, 0));
+  auto& pin = cam->AddComponent<PinZ>();
+  const quat turned = cam->transform().rotation();
+  tw.Step();
+  EXPECT_EQ(CamPos(), vec3(1, 3, -7));
+  const uint64_t settled = cam->transform().version();
+  tw.Step(3);
+  EXPECT_EQ(cam->transform().version(), settled);
+  EXPECT_EQ(CamPos(), vec3(1, 3, -7));
+  EXPECT_EQ(cam->transform().rotation(), turned);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    vec3 expected;
+  };
+  const Case cases[] = {
+      {"moved where the pin puts it back", [&] { cam->transform().SetPosition({1, 3, -50}); }, {1, 3, -7}},
+      {"moved", [&] { cam->transform().SetPosition({2, 3, -7}); }, {2, 3, -7}},
+      {"the extension changed", [&] { pin.z = -9; }, {2, 3, -9}},
+      {"a target to follow", [&] { vcam->follow = target; }, {0, 1, -9}},
+      {"the target moved", [&] { target->transform().SetPosition({4, 0, 0}); }, {4, 1, -9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    tw.Step();
+    EXPECT_EQ(CamPos(), c.expected);
+    const uint64_t written = cam->transform().version();
+    tw.Step(2);
+    EXPECT_EQ(CamPos(), c.expected);
+    EXPECT_EQ(cam->transform().version(), written);
   }
 }
 
