@@ -111,22 +111,27 @@ TEST(MatchRun, EveryAnalyticsEventOfARunIsInTheFileAfterItEnds) {
   std::vector<nlohmann::json> lines;
   std::ifstream in(dir.path() / "analytics.jsonl");
   for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  ASSERT_GE(lines.size(), 5u);
-  // The match: progression lines from the first level's start to the last one's end.
-  std::string statuses;
-  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+  // The short run starts at the last line counted from 1.
+  size_t split = lines.size();
+  while (split > 0 && lines[split - 1]["seq"] != 1) --split;
+  ASSERT_GE(split, 5u);
+  // The match: every line in order; its progression from the first level's start to the last one's end.
+  std::string progression;
+  for (size_t i = 0; i + 1 < split; ++i) {
     EXPECT_EQ(lines[i]["seq"], i + 1);
-    EXPECT_EQ(lines[i]["event"], "progression");
-    if (i > 0) EXPECT_GE(lines[i]["frame"].get<long>(), lines[i - 1]["frame"].get<long>());
-    statuses += lines[i]["status"].get<std::string>() + lines[i]["name"].get<std::string>() + " ";
+    if (i > 0) {
+      EXPECT_GE(lines[i]["frame"].get<long>(), lines[i - 1]["frame"].get<long>());
+    }
+    if (lines[i]["event"] == "progression")
+      progression += lines[i]["status"].get<std::string>() + lines[i]["name"].get<std::string>() + " ";
   }
-  EXPECT_EQ(statuses.rfind("start1 complete1 start2", 0), 0u) << statuses;
-  EXPECT_EQ(lines[lines.size() - 2]["status"], "complete");
-  EXPECT_EQ(lines[lines.size() - 2]["name"], "2");
-  // The short run: its one event, counted from 1 again.
-  EXPECT_EQ(lines.back()["seq"], 1);
-  EXPECT_EQ(lines.back()["frame"], 1);
-  EXPECT_EQ(lines.back()["status"], "start");
+  EXPECT_EQ(progression.rfind("start1 complete1 start2", 0), 0u) << progression;
+  ASSERT_GE(progression.size(), 10u);
+  EXPECT_EQ(progression.substr(progression.size() - 10), "complete2 ") << progression;
+  // The short run: its level start at its first frame, then its other events in order.
+  EXPECT_EQ(lines[split - 1]["frame"], 1);
+  EXPECT_EQ(lines[split - 1]["status"], "start");
+  for (size_t i = split; i < lines.size(); ++i) EXPECT_EQ(lines[i]["seq"], i - split + 2);
 }
 
 TEST(MatchRun, FilesThatAreNoReplayAreRefusedWithTheReason) {

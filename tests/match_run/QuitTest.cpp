@@ -21,7 +21,7 @@ TEST(Quit, TheRunEndsWithEveryAnalyticsEventInTheFile) {
   long sent = 0;
   {
     engine::App app({.headless = true});
-    Zandrel::Bootstrap(app.world(), {.headless = true, .seed = 3});
+    Zandrel::Bootstrap(app.world(), {.headless = true, .seed = 3, .ads = ""});
     app.world().LoadSceneNow("game");
     Zandrel::UIManager::Instance()->PlayNow();
     EXPECT_EQ(app.Run(5), 5);
