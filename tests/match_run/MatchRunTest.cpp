@@ -125,7 +125,9 @@ TEST(MatchRun, EveryAnalyticsEventOfARunIsInTheFileAfterItEnds) {
     if (lines[i]["event"] == "progression")
       progression += lines[i]["status"].get<std::string>() + lines[i]["name"].get<std::string>() + " ";
   }
-  EXPECT_EQ(progression.rfind("start1 complete1 start2", 0), 0u) << progression;
+  // A lost level starts again; the first line starts level 1.
+  EXPECT_EQ(progression.rfind("start1 ", 0), 0u) << progression;
+  EXPECT_NE(progression.find("complete1 start2 "), std::string::npos) << progression;
   ASSERT_GE(progression.size(), 10u);
   EXPECT_EQ(progression.substr(progression.size() - 10), "complete2 ") << progression;
   // The short run: its level start at its first frame, then its other events in order.
