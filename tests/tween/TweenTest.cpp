@@ -1,6 +1,10 @@
 // Eases, loops, sequences, callbacks and the end of a tween with its target.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/tween/Tweens.h"
 #include "tests/support/TestWorld.h"
 
@@ -26,6 +30,25 @@ TEST(Ease, PennerValues) {
   };
   for (const auto& c : cases)
     EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-6f) << static_cast<int>(c.ease) << " at " << c.t;
+}
+
+// InOutSine skips std::cos where it can; seeded runs need the very bits the
+// formula with std::cos gives. Every float in [0, 1] passes (checked once
+// outside the suite); here a stride through all of them, the ends, and a
+// few outside the range.
+TEST(Ease, InOutSineHasTheBitsOfTheCosFormula) {
+  const auto formula = [](float t) {
+    return static_cast<float>(-0.5 * (std::cos(3.14159265358979323846 * static_cast<double>(t)) - 1.0));
+  };
+  const auto check = [&](float t) {
+    const float got = EaseValue(Ease::InOutSine, t), want = formula(t);
+    ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << std::hexfloat << t;
+  };
+  for (uint32_t b = 0; b <= std::bit_cast<uint32_t>(1.f); b += 997) check(std::bit_cast<float>(b));
+  for (int i = 0; i <= 200000; ++i) check(static_cast<float>(i / 200000.0));
+  for (float t : {0.f, -0.f, 1e-30f, 0.5f, std::nextafter(0.5f, 0.f), std::nextafter(1.f, 0.f), 1.f,
+                  std::nextafter(1.f, 2.f), -0.25f, 1.25f})
+    check(t);
 }
 
 // Frames of 0.1 s on the scaled clock unless a test changes the scale.
