@@ -21,8 +21,9 @@ void CameraRig::AfterLateUpdate(World& world) {
   if (!scanned_) {
     // Cameras enabled before the rig was installed.
     scanned_ = true;
-    for (VirtualCamera* v : world.Enabled<VirtualCamera>())
-      if (v->isActiveAndEnabled()) Add(*v);
+    if (VirtualCamera::AnyEnabledWithoutRig())
+      for (VirtualCamera* v : world.Enabled<VirtualCamera>())
+        if (v->isActiveAndEnabled()) Add(*v);
   }
   std::erase_if(cameras_, [](const Entry& e) { return !e.vcam; });
   const auto before = [](const Entry& a, const Entry& b) {

@@ -1,7 +1,9 @@
 #include "engine/camera/VirtualCamera.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 #include "engine/camera/CameraExtension.h"
 #include "engine/camera/CameraRig.h"
@@ -24,9 +26,20 @@ void VirtualCamera::Fields(FieldVisitor& v) {
   v("drivenObject", drivenObject);
 }
 
+namespace {
+// Set once any camera anywhere was enabled with no rig to join; only then
+// can a rig installed later have cameras to look for.
+std::atomic<bool> enabledWithoutRig{false};
+}  // namespace
+
 void VirtualCamera::OnEnable() {
-  if (auto* rig = world().GetService<CameraRig>()) rig->Add(*this);
+  if (auto* rig = world().GetService<CameraRig>())
+    rig->Add(*this);
+  else
+    enabledWithoutRig.store(true, std::memory_order_relaxed);
 }
+
+bool VirtualCamera::AnyEnabledWithoutRig() { return enabledWithoutRig.load(std::memory_order_relaxed); }
 
 void VirtualCamera::OnDisable() {
   if (auto* rig = world().GetService<CameraRig>()) rig->Remove(*this);
@@ -41,9 +54,11 @@ namespace {
 // Share of the gap closed in dt for a time constant tau.
 float Closing(float dt, float tau) { return tau <= 0 ? 1.f : 1.f - std::exp(-dt / tau); }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+// Bits, not values: -0 and 0 differ, and a NaN equals itself.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(const vec3& a, const vec3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(const quat& a, const quat& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 
 // Field by field: the struct's padding is not part of the state.

@@ -41,6 +41,10 @@ class VirtualCamera : public Component {
   // One pass of the pipeline; the rig calls it once a frame.
   void RunPipeline(float deltaTime);
 
+  // Whether a camera was ever enabled in a world without a rig (which a rig
+  // added afterwards must then look for).
+  static bool AnyEnabledWithoutRig();
+
  private:
   void Extensions(CameraStage stage, CameraState& state, float dt);
 
