@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/FieldIO.h"
 #include "engine/core/Log.h"
@@ -172,27 +173,35 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 }
 
 bool Animator::TryTransition() {
-  if (quiet_) return false;
+  if (quiet_ && !(NormalizedTime() >= quietBelow_)) return false;
   const AnimatorTransition* fired = nullptr;
-  bool timed = false;  // an exit time may come due with nothing set
   for (const AnimatorTransition& t : controller_->anyState) {
     if (t.target == state_ && !t.canTransitionToSelf) continue;
-    timed = timed || t.hasExitTime;
     if (ConditionsHold(t)) {
       fired = &t;
       break;
     }
   }
   if (!fired)
-    for (const AnimatorTransition& t : controller_->states[state_].transitions) {
-      timed = timed || t.hasExitTime;
+    for (const AnimatorTransition& t : controller_->states[state_].transitions)
       if (ConditionsHold(t)) {
         fired = &t;
         break;
       }
-    }
   if (!fired) {
-    quiet_ = !timed;
+    // Every transition failed: one past its exit time on its conditions,
+    // which hold still until a value is set; the others on a time that has
+    // yet to come.
+    const float now = NormalizedTime();
+    float due = std::numeric_limits<float>::infinity();
+    const auto wait = [&](const AnimatorTransition& t) {
+      if (t.hasExitTime && now < t.exitTime) due = std::min(due, t.exitTime);
+    };
+    for (const AnimatorTransition& t : controller_->anyState)
+      if (t.target != state_ || t.canTransitionToSelf) wait(t);
+    for (const AnimatorTransition& t : controller_->states[state_].transitions) wait(t);
+    quiet_ = true;
+    quietBelow_ = due;
     return false;
   }
   for (const AnimatorCondition& c : fired->conditions)

@@ -104,8 +104,10 @@ class Animator : public Component {
   std::vector<float> values_;  // by parameter index; triggers and bools are 0 or 1
   int state_ = 0;
   // No transition fired in the last try and none can fire until a value is
-  // set or the state changes (none waits on an exit time): the try is skipped.
+  // set, the state changes or the normalized time reaches quietBelow_ (the
+  // nearest exit time not yet reached then): the try is skipped.
   bool quiet_ = false;
+  float quietBelow_ = 0;
   float stateTime_ = 0;
   bool fading_ = false;
   float fadeTime_ = 0;

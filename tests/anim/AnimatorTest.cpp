@@ -186,6 +186,42 @@ TEST_F(AnimatorTiming, ExitTimeCountsInLengthsOfTheClip) {
   EXPECT_TRUE(animator->IsInState("Idle"));
 }
 
+// A state waiting on exit times is not tried again until the nearest one
+// comes due or a value changes; each case must still leave on the frame a
+// try every frame would.
+TEST_F(AnimatorTiming, WaitingForAnExitTimeLeavesOnTheSameFrame) {
+  const struct {
+    const char* name;
+    int armAt, disarmAt;  // before which frame in Moving; -1: never
+    int leavesAt;
+    const char* to;
+  } cases[] = {
+      {"never armed: the plain exit at 2 lengths", -1, -1, 8, "Idle"},
+      {"armed early: fires when 0.5 comes due", 1, -1, 2, "Hurt"},
+      {"armed once 0.5 has passed: fires at once", 5, -1, 5, "Hurt"},
+      {"armed and disarmed before 0.5", 1, 2, 8, "Idle"},
+      {"armed after the plain exit was due", 9, -1, 8, "Idle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}], "duration": 0})",
+                 R"({"to": "Hurt", "exitTime": 0.5, "conditions": [{"parameter": "Armed"}], "duration": 0},
+                    {"to": "Idle", "exitTime": 2, "duration": 0})"));
+    animator->SetTrigger("Go");
+    tw.Step();
+    ASSERT_TRUE(animator->IsInState("Moving"));
+    int left = -1;
+    for (int f = 1; f <= 10 && left < 0; ++f) {
+      if (f == c.armAt) animator->SetBool("Armed", true);
+      if (f == c.disarmAt) animator->SetBool("Armed", false);
+      tw.Step();
+      if (!animator->IsInState("Moving")) left = f;
+    }
+    EXPECT_EQ(left, c.leavesAt);
+    EXPECT_EQ(animator->CurrentStateName(), c.to);
+  }
+}
+
 TEST_F(AnimatorTiming, ScaledClockByDefaultRealClockOnRequest) {
   for (bool unscaled : {false, true}) {
     Make(Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}]})"));
