@@ -17,20 +17,34 @@ void CameraRig::Remove(VirtualCamera& vcam) {
   std::erase_if(cameras_, [&](const Entry& e) { return e.vcam.get() == &vcam || !e.vcam; });
 }
 
-void CameraRig::AfterLateUpdate(World& world) {
-  if (!scanned_) {
-    // Cameras enabled before the rig was installed.
-    scanned_ = true;
-    if (VirtualCamera::AnyEnabledWithoutRig())
-      for (VirtualCamera* v : world.Enabled<VirtualCamera>())
-        if (v->isActiveAndEnabled()) Add(*v);
-  }
+bool CameraRig::Before(const Entry& a, const Entry& b) {
+  return a.vcam->priority != b.vcam->priority ? a.vcam->priority < b.vcam->priority : a.order < b.order;
+}
+
+void CameraRig::Scan(World& world) {
+  // Cameras enabled before the rig was installed.
+  scanned_ = true;
+  if (VirtualCamera::AnyEnabledWithoutRig())
+    for (VirtualCamera* v : world.Enabled<VirtualCamera>())
+      if (v->isActiveAndEnabled()) Add(*v);
+}
+
+void CameraRig::Tidy() {
   std::erase_if(cameras_, [](const Entry& e) { return !e.vcam; });
-  const auto before = [](const Entry& a, const Entry& b) {
-    return a.vcam->priority != b.vcam->priority ? a.vcam->priority < b.vcam->priority : a.order < b.order;
-  };
-  if (!std::is_sorted(cameras_.begin(), cameras_.end(), before))
-    std::stable_sort(cameras_.begin(), cameras_.end(), before);
+  if (!std::is_sorted(cameras_.begin(), cameras_.end(), Before))
+    std::stable_sort(cameras_.begin(), cameras_.end(), Before);
+}
+
+void CameraRig::AfterLateUpdate(World& world) {
+  if (!scanned_) [[unlikely]]
+    Scan(world);
+  // Nearly every frame nothing died and no priority changed; the sort and
+  // the erase stay out of line.
+  bool tidy = true;
+  for (size_t i = 0; i < cameras_.size() && tidy; ++i)
+    tidy = cameras_[i].vcam && (i == 0 || (cameras_[i - 1].vcam && Before(cameras_[i - 1], cameras_[i])));
+  if (!tidy) [[unlikely]]
+    Tidy();
   // An extension may disable or destroy a camera while the rig runs.
   running_.clear();
   for (auto& e : cameras_) running_.push_back(e.vcam.get());

@@ -23,6 +23,10 @@ class CameraRig : public Service {
     Ref<VirtualCamera> vcam;
     long order;
   };
+  static bool Before(const Entry& a, const Entry& b);
+  [[gnu::noinline]] void Scan(World& world);
+  [[gnu::noinline]] void Tidy();  // drops the dead, sorts by priority
+
   std::vector<Entry> cameras_;
   std::vector<VirtualCamera*> running_;  // scratch
   long nextOrder_ = 0;

@@ -68,87 +68,65 @@ bool SameBits(const CameraState& a, const CameraState& b) {
          SameBits(a.orientationCorrection, b.orientationCorrection) && SameBits(a.referenceUp, b.referenceUp) &&
          a.hasLookAt == b.hasLookAt && SameBits(a.referenceLookAt, b.referenceLookAt);
 }
+
+
+// A root's pose without the call: most cameras sit at the root.
+vec3 PositionOf(const Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
+quat RotationOf(const Transform& t) { return t.parent() ? t.rotation() : t.localRotation(); }
 }  // namespace
+
+// The frame of a still camera runs only RunPipeline's own lines and the
+// extensions; the rest of the pipeline lives out of line, so that the code
+// a frame touches stays small.
+
+void VirtualCamera::FindExtensions() {
+  const SceneObject& o = gameObject();
+  extensions_.clear();
+  for (auto& c : o.components())
+    if (auto* ext = dynamic_cast<CameraExtension*>(c.get())) extensions_.push_back(ext);
+  extensionsVersion_ = o.componentsVersion();
+  extensionsKnown_ = true;
+}
 
 void VirtualCamera::Extensions(CameraStage stage, CameraState& state, float dt) {
   for (CameraExtension* ext : extensions_)
     if (ext->isActiveAndEnabled()) ext->PostPipelineStageCallback(*this, stage, state, dt);
 }
 
-void VirtualCamera::RunPipeline(float dt) {
-  const SceneObject& o = gameObject();
-  if (!extensionsKnown_ || extensionsVersion_ != o.componentsVersion()) {
-    extensions_.clear();
-    for (auto& c : o.components())
-      if (auto* ext = dynamic_cast<CameraExtension*>(c.get())) extensions_.push_back(ext);
-    extensionsVersion_ = o.componentsVersion();
-    extensionsKnown_ = true;
-  }
-  CameraState s;
-  const bool self = &Driven() == &gameObject();
-  const Transform& own = transform();
+vec3 VirtualCamera::FollowBody(const SceneObject& target, float dt) const {
+  const vec3 desired = target.transform().position() + followOffset;
+  if (!warm_) return desired;
+  const vec3 p = previousPosition_;
+  return {p.x + (desired.x - p.x) * Closing(dt, damping.x), p.y + (desired.y - p.y) * Closing(dt, damping.y),
+          p.z + (desired.z - p.z) * Closing(dt, damping.z)};
+}
 
-  // Body.
-  if (SceneObject* target = follow.get()) {
-    const vec3 desired = target->transform().position() + followOffset;
-    if (!warm_) {
-      s.rawPosition = desired;
-    } else {
-      const vec3 p = previousPosition_;
-      s.rawPosition = {p.x + (desired.x - p.x) * Closing(dt, damping.x),
-                       p.y + (desired.y - p.y) * Closing(dt, damping.y),
-                       p.z + (desired.z - p.z) * Closing(dt, damping.z)};
-    }
-  } else if (!self || !wrote_) {
-    s.rawPosition = own.position();
-  } else {
-    const vec3 now = own.position();
-    s.rawPosition = now == writtenPosition_ ? writtenRaw_ : now - writtenCorrection_;
-  }
-  if (!self || !wrote_) {
-    s.rawOrientation = own.rotation();
-  } else {
-    const quat now = own.rotation();
-    s.rawOrientation = now == writtenOrientation_ ? writtenRawOrientation_
-                                                  : glm::normalize(now * glm::inverse(writtenOrientationCorrection_));
-  }
-  Extensions(CameraStage::Body, s, dt);
-  previousPosition_ = s.rawPosition;
+quat VirtualCamera::WithoutCorrection(const quat& now) const {
+  return glm::normalize(now * glm::inverse(writtenOrientationCorrection_));
+}
 
-  // Aim.
-  if (SceneObject* target = lookAt.get()) {
-    s.hasLookAt = true;
-    s.referenceLookAt = target->transform().position();
-    const vec3 dir = s.referenceLookAt - s.rawPosition;
-    if (glm::dot(dir, dir) > 1e-10f) {
-      const quat desired = LookRotation(dir, s.referenceUp);
-      s.rawOrientation = warm_ ? glm::normalize(glm::slerp(previousOrientation_, desired, Closing(dt, aimDamping)))
-                               : desired;
-    }
+void VirtualCamera::Aim(const SceneObject& target, CameraState& s, float dt) const {
+  s.hasLookAt = true;
+  s.referenceLookAt = target.transform().position();
+  const vec3 dir = s.referenceLookAt - s.rawPosition;
+  if (glm::dot(dir, dir) > 1e-10f) {
+    const quat desired = LookRotation(dir, s.referenceUp);
+    s.rawOrientation =
+        warm_ ? glm::normalize(glm::slerp(previousOrientation_, desired, Closing(dt, aimDamping))) : desired;
   }
-  Extensions(CameraStage::Aim, s, dt);
-  previousOrientation_ = s.rawOrientation;
+}
 
-  // Noise: three sines per axis at unrelated rates, the same every run.
-  if (noiseAmplitude != vec3(0.f)) {
-    noiseTime_ += dt;
-    const double w = 2 * 3.14159265358979 * noiseFrequency * noiseTime_;
-    const vec3 n(static_cast<float>(std::sin(w) * 0.6 + std::sin(w * 2.31 + 1.7) * 0.4),
-                 static_cast<float>(std::sin(w * 1.13 + 0.5) * 0.6 + std::sin(w * 2.87 + 2.9) * 0.4),
-                 static_cast<float>(std::sin(w * 0.91 + 4.1) * 0.6 + std::sin(w * 1.97 + 0.3) * 0.4));
-    s.positionCorrection += n * noiseAmplitude;
-  }
-  Extensions(CameraStage::Noise, s, dt);
+// Three sines per axis at unrelated rates, the same every run.
+void VirtualCamera::AddNoise(CameraState& s, float dt) {
+  noiseTime_ += dt;
+  const double w = 2 * 3.14159265358979 * noiseFrequency * noiseTime_;
+  const vec3 n(static_cast<float>(std::sin(w) * 0.6 + std::sin(w * 2.31 + 1.7) * 0.4),
+               static_cast<float>(std::sin(w * 1.13 + 0.5) * 0.6 + std::sin(w * 2.87 + 2.9) * 0.4),
+               static_cast<float>(std::sin(w * 0.91 + 4.1) * 0.6 + std::sin(w * 1.97 + 0.3) * 0.4));
+  s.positionCorrection += n * noiseAmplitude;
+}
 
-  Extensions(CameraStage::Finalize, s, dt);
-  warm_ = true;
-  // The usual frame of a still camera: the last write went to this same
-  // root object, no one moved it since, and the stages came to the same
-  // state. Writing would put the same bits back; skip the write and the
-  // bookkeeping it feeds.
-  if (self && wroteOwnRoot_ && !own.parent() && SameBits(s, state_) && SameBits(own.position(), writtenPosition_) &&
-      SameBits(own.rotation(), writtenOrientation_))
-    return;
+void VirtualCamera::Write(const CameraState& s, bool self) {
   state_ = s;
   Transform& out = Driven().transform();
   out.SetPositionAndRotation(s.FinalPosition(), s.FinalOrientation());
@@ -162,6 +140,50 @@ void VirtualCamera::RunPipeline(float dt) {
     writtenCorrection_ = s.positionCorrection;
     writtenOrientationCorrection_ = glm::normalize(s.orientationCorrection);
   }
+}
+
+void VirtualCamera::RunPipeline(float dt) {
+  if (!extensionsKnown_ || extensionsVersion_ != gameObject().componentsVersion()) [[unlikely]]
+    FindExtensions();
+  CameraState s;
+  const bool self = &Driven() == &gameObject();
+  const Transform& own = transform();
+
+  // Body.
+  if (SceneObject* target = follow.get()) {
+    s.rawPosition = FollowBody(*target, dt);
+  } else if (!self || !wrote_) {
+    s.rawPosition = PositionOf(own);
+  } else {
+    const vec3 now = PositionOf(own);
+    s.rawPosition = now == writtenPosition_ ? writtenRaw_ : now - writtenCorrection_;
+  }
+  if (!self || !wrote_) {
+    s.rawOrientation = RotationOf(own);
+  } else {
+    const quat now = RotationOf(own);
+    s.rawOrientation = now == writtenOrientation_ ? writtenRawOrientation_ : WithoutCorrection(now);
+  }
+  Extensions(CameraStage::Body, s, dt);
+  previousPosition_ = s.rawPosition;
+
+  if (SceneObject* target = lookAt.get()) Aim(*target, s, dt);
+  Extensions(CameraStage::Aim, s, dt);
+  previousOrientation_ = s.rawOrientation;
+
+  if (noiseAmplitude != vec3(0.f)) AddNoise(s, dt);
+  Extensions(CameraStage::Noise, s, dt);
+
+  Extensions(CameraStage::Finalize, s, dt);
+  warm_ = true;
+  // The usual frame of a still camera: the last write went to this same
+  // root object, no one moved it since, and the stages came to the same
+  // state. Writing would put the same bits back; skip the write and the
+  // bookkeeping it feeds.
+  if (self && wroteOwnRoot_ && !own.parent() && SameBits(own.localPosition(), writtenPosition_) &&
+      SameBits(own.localRotation(), writtenOrientation_) && SameBits(s, state_))
+    return;
+  Write(s, self);
 }
 
 }  // namespace engine

@@ -46,7 +46,13 @@ class VirtualCamera : public Component {
   static bool AnyEnabledWithoutRig();
 
  private:
-  void Extensions(CameraStage stage, CameraState& state, float dt);
+  [[gnu::noinline]] void FindExtensions();
+  [[gnu::noinline]] void Extensions(CameraStage stage, CameraState& state, float dt);
+  [[gnu::noinline]] vec3 FollowBody(const SceneObject& target, float dt) const;
+  [[gnu::noinline]] quat WithoutCorrection(const quat& now) const;
+  [[gnu::noinline]] void Aim(const SceneObject& target, CameraState& s, float dt) const;
+  [[gnu::noinline]] void AddNoise(CameraState& s, float dt);
+  [[gnu::noinline]] void Write(const CameraState& s, bool self);
 
   CameraState state_;
   bool warm_ = false;
