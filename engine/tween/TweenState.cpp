@@ -25,27 +25,36 @@ bool TweenState::Targets(const SceneObject& o) const {
 TweenState::Status TweenState::Advance(double dt, double& leftover) {
   leftover = 0;
   if (kind == Kind::Sequence) return AdvanceSequence(dt, leftover);
-  if (TargetGone()) return Status::Gone;
-  if (!started) {
-    // The start value is read when the tween begins to play, so an appended
-    // tween starts where the one before it left the transform.
-    started = true;
-    if (kind == Kind::Scale) from = transform->localScale();
-    if (kind == Kind::LocalMove || kind == Kind::LocalMoveAxis) from = transform->localPosition();
-    if (kind == Kind::WorldMove) from = transform->position();
-  }
-  const int total = loops < 0 ? -1 : std::max(loops, 1);
+  if (TargetGone()) [[unlikely]]
+    return Status::Gone;
+  if (!started) [[unlikely]]
+    Start();
   elapsed += dt;
+  // The frame of a tween in the middle of a loop; loop ends out of line.
+  if (duration > kSlack && elapsed < duration - kSlack) [[likely]] {
+    Apply(elapsed / duration);
+    return Status::Running;
+  }
+  return EndLoops(leftover);
+}
+
+void TweenState::Start() {
+  // The start value is read when the tween begins to play, so an appended
+  // tween starts where the one before it left the transform.
+  started = true;
+  if (kind == Kind::Scale) from = transform->localScale();
+  if (kind == Kind::LocalMove || kind == Kind::LocalMoveAxis) from = transform->localPosition();
+  if (kind == Kind::WorldMove) from = transform->position();
+}
+
+TweenState::Status TweenState::EndLoops(double& leftover) {
+  const int total = loops < 0 ? -1 : std::max(loops, 1);
   if (duration <= kSlack) {
     loopsDone = total < 0 ? 0 : total - 1;
     Apply(1.0);
     leftover = elapsed;
     Complete();
     return Status::Completed;
-  }
-  if (elapsed < duration - kSlack) {
-    Apply(elapsed / duration);
-    return Status::Running;
   }
   const double ended = std::floor((elapsed + kSlack) / duration);  // loops finished now, >= 1
   if (total >= 0 && loopsDone + ended >= total) {

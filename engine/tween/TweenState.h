@@ -49,7 +49,9 @@ struct TweenState {
   Status Advance(double dt, double& leftover);
 
  private:
-  Status AdvanceSequence(double dt, double& leftover);
+  [[gnu::noinline]] Status AdvanceSequence(double dt, double& leftover);
+  [[gnu::noinline]] void Start();
+  [[gnu::noinline]] Status EndLoops(double& leftover);
   void Apply(double loopTime);
   void Complete();
 };

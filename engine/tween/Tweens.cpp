@@ -79,6 +79,9 @@ int Tweens::ActiveCount() const {
 }
 
 namespace {
+// Ended, or taken into a sequence: no longer the service's to play.
+bool Over(const TweenState& s) { return s.killed || s.finished || s.inSequence; }
+
 void MarkFinished(TweenState& s) {
   s.finished = true;
   for (auto& c : s.children) MarkFinished(*c);
@@ -92,13 +95,19 @@ void Tweens::AfterUpdate(World&) {
   for (size_t i = 0; i < n; ++i) {
     // Owned by playing_ until the erase below, wherever the vector moves it.
     TweenState* s = playing_[i].get();
-    if (s->killed || s->finished || s->inSequence) continue;
+    if (Over(*s)) continue;
     const double dt = now - s->clock;
     s->clock = now;
     double leftover = 0;
     if (s->Advance(dt, leftover) == TweenState::Status::Gone) MarkFinished(*s);
   }
-  std::erase_if(playing_, [](auto& s) { return s->killed || s->finished || s->inSequence; });
+  for (const auto& s : playing_)
+    if (Over(*s)) [[unlikely]] {
+      DropOver();
+      break;
+    }
 }
+
+void Tweens::DropOver() { std::erase_if(playing_, [](auto& s) { return Over(*s); }); }
 
 }  // namespace engine

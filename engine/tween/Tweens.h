@@ -46,6 +46,7 @@ class Tweens final : public Service {
  private:
   Tween LocalMoveAxis(Transform& target, int axis, float value, double duration);
   std::shared_ptr<detail::TweenState> Make(Transform& target, const vec3& to, double duration);
+  [[gnu::noinline]] void DropOver();
 
   const Time& time_;
   std::vector<std::shared_ptr<detail::TweenState>> playing_;

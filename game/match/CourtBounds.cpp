@@ -24,21 +24,24 @@ bool CourtBounds::Inside(const vec3& p) const { return std::abs(p.x) <= maxX && 
 void CourtBounds::LateUpdate() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  const std::pair<SceneObject*, vec3> actors[] = {{gm->player.get(), gm->playerPos},
-                                                  {gm->playerBall.get(), gm->playerBallPos},
-                                                  {gm->enemy.get(), gm->enemyPos},
-                                                  {gm->enemyBall.get(), gm->enemyBallPos}};
-  for (auto [actor, start] : actors) {
-    if (!actor || Inside(actor->transform().position())) continue;
-    Log::Warning(actor->name() + " left the court; put back at its start");
-    GameTrace::Event(world(), actor->name() + " off the court");
-    if (auto* rb = actor->GetComponent<Rigidbody>()) {
-      rb->SetVelocity(vec3(0.f));
-      rb->SetAngularVelocity(vec3(0.f));
-    }
-    actor->transform().SetPosition(start);
-    if (auto* trail = actor->GetComponent<TrailRenderer>()) trail->Clear();
+  const std::pair<SceneObject*, const vec3*> actors[] = {{gm->player.get(), &gm->playerPos},
+                                                         {gm->playerBall.get(), &gm->playerBallPos},
+                                                         {gm->enemy.get(), &gm->enemyPos},
+                                                         {gm->enemyBall.get(), &gm->enemyBallPos}};
+  for (auto [actor, start] : actors)
+    if (actor && !Inside(actor->transform().position())) [[unlikely]]
+      PutBack(*actor, *start);
+}
+
+void CourtBounds::PutBack(SceneObject& actor, const vec3& start) {
+  Log::Warning(actor.name() + " left the court; put back at its start");
+  GameTrace::Event(world(), actor.name() + " off the court");
+  if (auto* rb = actor.GetComponent<Rigidbody>()) {
+    rb->SetVelocity(vec3(0.f));
+    rb->SetAngularVelocity(vec3(0.f));
   }
+  actor.transform().SetPosition(start);
+  if (auto* trail = actor.GetComponent<TrailRenderer>()) trail->Clear();
 }
 
 }  // namespace Zandrel

@@ -14,6 +14,9 @@ class CourtBounds : public engine::Component {
   void LateUpdate() override;
   void Fields(engine::FieldVisitor& v) override;
   bool Inside(const engine::vec3& p) const;
+
+ private:
+  [[gnu::noinline]] void PutBack(engine::SceneObject& actor, const engine::vec3& start);
 };
 
 }  // namespace Zandrel
