@@ -270,9 +270,11 @@ void PlayerController::OnCollisionEnter(const Collision& collision) {
   const bool heavy = strength == HitStrength::Heavy;
   if (animator) animator->SetTrigger(heavy ? triggers_.heavyHit : triggers_.hit);
   const float seconds = HitRules::StunSeconds(strength, world().random());
-  char text[96];
-  std::snprintf(text, sizeof text, "player hit %s speed %.2f stun %.2fs", heavy ? "heavy" : "light", s, seconds);
-  GameTrace::Event(world(), text);
+  if (GameTrace::Enabled()) {
+    char text[96];
+    std::snprintf(text, sizeof text, "player hit %s speed %.2f stun %.2fs", heavy ? "heavy" : "light", s, seconds);
+    GameTrace::Event(world(), text);
+  }
   StartRoutine(WaitAfterGettingHit(seconds));
 }
 
