@@ -62,8 +62,29 @@ class Transform {
   // mirror poses (physics) compare it to know what game code moved.
   uint64_t version() const { return version_; }
 
+  // Mirrors mark the transforms they follow (a body's own and its
+  // ancestors); every write to a marked one counts in mirroredWrites(), so
+  // a mirror that counts none since its last look knows nothing it follows
+  // moved. A new generation drops every mark without touching the
+  // transforms (some may be gone).
+  static uint64_t mirroredWrites() { return mirroredWrites_; }
+  static uint32_t mirrorGeneration() { return mirrorGeneration_; }
+  static uint32_t NewMirrorGeneration() { return ++mirrorGeneration_; }
+  void MarkMirrored(bool asAncestor) const {
+    if (mirrorMark_ != mirrorGeneration_) {
+      mirrorMark_ = mirrorGeneration_;
+      mirroredAsAncestor_ = asAncestor;
+    } else {
+      mirroredAsAncestor_ = mirroredAsAncestor_ || asAncestor;
+    }
+  }
+  bool mirroredAsAncestor() const { return mirrorMark_ == mirrorGeneration_ && mirroredAsAncestor_; }
+
  private:
-  void Touch() { ++version_; }
+  void Touch() {
+    ++version_;
+    if (mirrorMark_ == mirrorGeneration_) ++mirroredWrites_;
+  }
 
   SceneObject& owner_;
   Transform* parent_ = nullptr;
@@ -72,6 +93,10 @@ class Transform {
   quat localRotation_{1.f, 0.f, 0.f, 0.f};
   vec3 localScale_{1.f};
   uint64_t version_ = 0;
+  mutable uint32_t mirrorMark_ = 0;  // the generation that marked it
+  mutable bool mirroredAsAncestor_ = false;
+  static inline uint64_t mirroredWrites_ = 0;
+  static inline uint32_t mirrorGeneration_ = 1;
 };
 
 }  // namespace engine

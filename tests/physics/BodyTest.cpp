@@ -1,5 +1,7 @@
 // Rigid bodies: kinematic switching, the ball held in a moving hand,
 // physics moves, gravity, impulses, sleep, and transforms written by game code.
+#include <functional>
+
 #include "tests/physics/PhysicsTestScene.h"
 
 namespace physics_test {
@@ -159,6 +161,101 @@ TEST_F(Bodies, ChildBodiesAreWrittenAfterTheirParents) {
   EXPECT_NEAR(p.x, 3 + 0.5f, 1e-4f);
   EXPECT_NEAR(p.z, 0, 1e-4f);
   EXPECT_NEAR(glm::length(child.GetComponent<Rigidbody>()->position() - p), 0.f, 1e-5f);
+}
+
+TEST_F(Bodies, EveryTransformWriteReachesBulletAtTheNextStep) {
+  // Right after a step, Bullet has each kinematic body where its transform
+  // was right before it, whatever was written between (often nothing). A
+  // second world steps in between with writes of its own.
+  physics->SetGravity({0, 0, 0});
+  testing_support::TestWorld other(0.02);
+  other->AddService(std::make_unique<PhysicsWorld>()).SetGravity({0, 0, 0});
+  auto kinematic = [](testing_support::TestWorld& w, const char* name, vec3 at, SceneObject* parent) -> SceneObject& {
+    SceneObject& o = w->CreateObject(name);
+    o.transform().SetPosition(at);
+    o.AddComponent<SphereCollider>().SetRadius(0.2f);
+    o.AddComponent<Rigidbody>().SetKinematic(true);
+    if (parent) o.transform().SetParent(&parent->transform(), true);
+    return o;
+  };
+  SceneObject& carrier = Ball("Carrier", {0, -5, 10});  // moved by the steps while awake
+  Rigidbody& carrierBody = *carrier.GetComponent<Rigidbody>();
+  SceneObject& handA = tw->CreateObject("HandA");
+  SceneObject& handB = tw->CreateObject("HandB");
+  handB.transform().SetPosition({0, 0, 6});
+  SceneObject& arm = tw->CreateObject("Arm");
+  arm.transform().SetParent(&handA.transform(), true);
+  std::vector<SceneObject*> watched = {&kinematic(tw, "OnCarrier", {0, -3, 10}, &carrier),
+                                       &kinematic(tw, "OnArm", {0, 0, -3}, &arm),
+                                       &kinematic(tw, "Loose", {3, 0, -3}, nullptr)};
+  SceneObject& onArm = *watched[1];
+  SceneObject& loose = *watched[2];
+  SceneObject& post = Box("Post", {-3, 0, 0}, {0.5f, 1, 0.5f});  // no body: found by a ray
+  post.transform().SetParent(&arm.transform(), true);
+  SceneObject& otherHand = other->CreateObject("OtherHand");
+  SceneObject& otherBall = kinematic(other, "OtherBall", {0, 1, 0}, &otherHand);
+  SceneObject& otherSpare = other->CreateObject("OtherSpare");
+
+  const vec3 dx(0.25f, 0, 0), dz(0, 0, 0.5f);
+  struct Write {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Write writes[] = {
+      {"a parent moved by the steps", [&] { carrierBody.SetVelocity({1, 0, 0}); }},
+      {"own position", [&] { loose.transform().SetPosition(loose.transform().position() + dx); }},
+      {"own rotation", [&] { loose.transform().Rotate({0, 30, 0}); }},
+      {"grandparent", [&] { handA.transform().Translate(dz); }},
+      {"parent's local pose", [&] { arm.transform().SetLocalPosition(arm.transform().localPosition() + dx); }},
+      {"parent turns", [&] { arm.transform().Rotate({0, 0, 20}); }},
+      {"moved to another parent", [&] { onArm.transform().SetParent(&handB.transform(), true); }},
+      {"new parent", [&] { handB.transform().Translate(dx); }},
+      {"old parent", [&] { handA.transform().Translate(-dz); }},
+      {"back, then the hand it left", [&] {
+         onArm.transform().SetParent(&arm.transform(), true);
+         handB.transform().Translate(dz);
+       }},
+      {"a body joins", [&] { watched.push_back(&kinematic(tw, "Joined", {5, 0, 0}, nullptr)); }},
+      {"the newcomer is put in a hand", [&] {
+         watched.back()->transform().SetParent(&handA.transform(), true);
+         watched.back()->transform().SetLocalPosition({1, 1, 0});
+       }},
+      {"a body leaves", [&] {
+         tw->DestroyImmediate(*watched.back());
+         watched.pop_back();
+         loose.transform().Translate(dz);
+       }},
+      {"in the other world", [&] {
+         otherBall.transform().SetParent(&otherSpare.transform(), true);
+         otherSpare.transform().Translate(dx);
+         otherHand.transform().Translate(dz);
+       }},
+  };
+  auto check = [&](const std::string& after) {
+    std::vector<vec3> before;
+    for (SceneObject* o : watched) before.push_back(o->transform().position());
+    const vec3 postAt = post.transform().position();
+    const vec3 otherAt = otherBall.transform().position();
+    Steps(1);
+    other.Step(1);
+    for (size_t i = 0; i < watched.size(); ++i)
+      EXPECT_EQ(watched[i]->GetComponent<Rigidbody>()->position(), before[i]) << watched[i]->name() << " after " << after;
+    EXPECT_EQ(otherBall.GetComponent<Rigidbody>()->position(), otherAt) << "after " << after;
+    RaycastHit hit;
+    const bool found = physics->Raycast(postAt + vec3(0, 3, 0), {0, -1, 0}, hit, 10);
+    EXPECT_TRUE(found && hit.collider == post.GetComponent<Collider>())
+        << "post after " << after << (found ? " hit " + hit.collider->gameObject().name() : std::string(" missed"));
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const Write& w : writes) {
+      carrierBody.Sleep();
+      w.act();
+      check(w.what);
+      check(std::string("nothing after ") + w.what);
+      check(std::string("nothing again after ") + w.what);
+    }
+  }
+  EXPECT_NEAR(carrier.transform().position().x, 3 * 3 * 0.02f, 1e-5f);
 }
 
 }  // namespace

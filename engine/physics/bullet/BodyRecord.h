@@ -32,7 +32,9 @@ struct CollisionProxy {
 class TransformStamp {
  public:
   enum class Change { None, Ancestors, Own };
-  void Record(const Transform& t);
+  // True when the chain is not the one recorded before (another
+  // transform or another parent anywhere on it).
+  bool Record(const Transform& t);
   // Asked of every body before every step: inline, the transform's own
   // version kept here (most bodies have no parent).
   Change Compare(const Transform& t) const {
@@ -45,6 +47,12 @@ class TransformStamp {
     return i == n ? Change::None : Change::Ancestors;
   }
   int depth() const { return self_ ? 1 + static_cast<int>(ancestors_.size()) : 0; }
+  // Marks the recorded chain (see Transform::MarkMirrored); right after a
+  // look at every body, when the recorded chains are the live ones.
+  void Mark() const {
+    if (self_) self_->MarkMirrored(false);
+    for (const auto& a : ancestors_) a.first->MarkMirrored(true);
+  }
 
  private:
   const Transform* self_ = nullptr;

@@ -187,6 +187,9 @@ void BulletScene::Rebuild(BodyRecord& r) {
   if (!r.dynamic) r.preVelocity = vec3(0.f);
   if (!hadBody) r.stamp.Record(t);
   writeOrderDirty_ = true;
+  // Its transform may be one no mark covers yet.
+  seenWrites_ = kUnseen;
+  remarkDue_ = true;
   Touched(r);
 }
 
@@ -322,7 +325,7 @@ void BulletScene::QueueMove(BodyRecord& r) {
   moves_.push_back(&r);
 }
 
-void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
+void BulletScene::LookAtTransforms() {
   for (auto& rp : records_) {
     BodyRecord& r = *rp;
     const Transform& t = r.object->transform();
@@ -340,9 +343,24 @@ void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
     for (auto& part : r.triggers) part->object->setWorldTransform(pose * part->local);
     Touched(r);
     const int depth = r.stamp.depth();
-    r.stamp.Record(t);
+    if (r.stamp.Record(t)) remarkDue_ = true;
     if (r.stamp.depth() != depth) writeOrderDirty_ = true;
   }
+  // Every stamp holds its live chain now, so marking reads no stale
+  // transform. Marks of chains that are gone only cost looks: dropped
+  // when a chain changed.
+  if (remarkDue_ || Transform::mirrorGeneration() != markedGeneration_) {
+    if (remarkDue_) Transform::NewMirrorGeneration();
+    for (auto& rp : records_) rp->stamp.Mark();
+    markedGeneration_ = Transform::mirrorGeneration();
+    remarkDue_ = false;
+  }
+  seenWrites_ = Transform::mirroredWrites();
+}
+
+void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
+  if (Transform::mirroredWrites() != seenWrites_ || Transform::mirrorGeneration() != markedGeneration_)
+    LookAtTransforms();
   if (!applyMoves) return;
   // Each move touches its own body only, so their order does not matter.
   size_t kept = 0;
@@ -413,6 +431,9 @@ void BulletScene::AfterStep() {
     r->posedSinceStep = false;
   }
   posed_.clear();
+  // These writes need no look before the next step, unless some chain
+  // runs through a written transform (a held ball's hand).
+  bool seen = Transform::mirroredWrites() == seenWrites_ && Transform::mirrorGeneration() == markedGeneration_;
   for (BodyRecord* r : movers_) {
     btRigidBody& body = *r->body;
     ++queryEpoch_[LayerOf(*r)];
@@ -423,10 +444,15 @@ void BulletScene::AfterStep() {
     if (!moved) continue;
     const btTransform& pose = body.getWorldTransform();
     Transform& t = r->object->transform();
+    if (t.mirroredAsAncestor()) seen = false;
     t.SetPositionAndRotation(ToVec(pose.getOrigin()), ToQuat(pose.getRotation()));
-    r->stamp.Record(t);
+    if (r->stamp.Record(t)) {
+      remarkDue_ = true;
+      seen = false;
+    }
     for (auto& part : r->triggers) part->object->setWorldTransform(pose * part->local);
   }
+  if (seen) seenWrites_ = Transform::mirroredWrites();
 }
 
 }  // namespace engine::physics_detail

@@ -88,6 +88,8 @@ class BulletScene {
   void BuildBody(BodyRecord& r, const btTransform& pose, const vec3& velocity, const vec3& angularVelocity);
   void BuildTriggers(BodyRecord& r, const std::vector<Collider*>& triggers);
   void DropIfEmpty(BodyRecord& r);
+  // Hands what game code wrote to transforms to Bullet (see Rigidbody.h).
+  void LookAtTransforms();
   void RefreshWriteOrder();
   void DropPairs(const BodyRecord& a, const BodyRecord& b);
   void Touched(BodyRecord& r);
@@ -105,6 +107,12 @@ class BulletScene {
   bool writeOrderDirty_ = true;
   std::vector<BodyRecord*> moves_;  // with a physics move pending
   std::vector<BodyRecord*> posed_;  // posed since the last step
+  // Transform::mirroredWrites() when every stamp last compared equal, and
+  // the mark generation of the chains then; both unchanged, none differs.
+  static constexpr uint64_t kUnseen = ~uint64_t(0);
+  uint64_t seenWrites_ = kUnseen;
+  uint32_t markedGeneration_ = 0;
+  bool remarkDue_ = true;  // a chain may have changed: drop old marks
   std::vector<Collider*> byId_{nullptr};  // id 0 is never used
   uint64_t nextOrder_ = 0;
   std::vector<std::pair<uint64_t, uint64_t>> ignored_;  // record orders, smaller first

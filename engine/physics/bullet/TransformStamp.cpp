@@ -3,11 +3,25 @@
 
 namespace engine::physics_detail {
 
-void TransformStamp::Record(const Transform& t) {
+bool TransformStamp::Record(const Transform& t) {
+  bool other = self_ != &t;
   self_ = &t;
   version_ = t.version();
-  ancestors_.clear();
-  for (const Transform* p = t.parent(); p; p = p->parent()) ancestors_.emplace_back(p, p->version());
+  size_t i = 0;
+  for (const Transform* p = t.parent(); p; p = p->parent(), ++i) {
+    if (i == ancestors_.size()) {
+      ancestors_.emplace_back(p, p->version());
+      other = true;
+    } else {
+      other = other || ancestors_[i].first != p;
+      ancestors_[i] = {p, p->version()};
+    }
+  }
+  if (i != ancestors_.size()) {
+    ancestors_.resize(i);
+    other = true;
+  }
+  return other;
 }
 
 }  // namespace engine::physics_detail
