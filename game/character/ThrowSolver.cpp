@@ -361,6 +361,61 @@ bool ThrowSolver::FirstTouch(const vec3& from, const vec3& velocity, const Court
   return false;
 }
 
+void ThrowSolver::FirstTouches(const vec3& from, const vec3* launch, int lanes, const CourtBox& box, float room,
+                               bool* touched, vec2* velocityThere) const {
+  for (int l = 0; l < 4; ++l) touched[l] = false;
+#if defined(__SSE2__)
+  // FirstTouch in four lanes, one launch each: packed single adds,
+  // multiplies, compares and square roots round as the scalar ones do;
+  // fabs is the sign bit cleared, and maxps(0, out) picks as glm's
+  // max(out, 0) (out < 0 ? 0 : out). Each lane stops at its first touch.
+  const float dt = static_cast<float>(model_.step);
+  const float damping = std::exp(-model_.drag * dt);
+  const float gx = model_.gravity.x * dt, gy = model_.gravity.y * dt;
+  alignas(16) float vx0[4] = {0, 0, 0, 0}, vy0[4] = {0, 0, 0, 0};
+  for (int l = 0; l < 4; ++l)
+    if (lanes >> l & 1) {
+      vx0[l] = launch[l].x;
+      vy0[l] = launch[l].y;
+    }
+  const __m128 kDt = _mm_set1_ps(dt), kDamping = _mm_set1_ps(damping), kGx = _mm_set1_ps(gx), kGy = _mm_set1_ps(gy);
+  const __m128 kCx = _mm_set1_ps(box.center.x), kCy = _mm_set1_ps(box.center.y);
+  const __m128 kHx = _mm_set1_ps(box.half.x), kHy = _mm_set1_ps(box.half.y);
+  const __m128 kRoom = _mm_set1_ps(room), kZero = _mm_setzero_ps();
+  const __m128 kAbs = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 px = _mm_set1_ps(from.x), py = _mm_set1_ps(from.y), vx = _mm_load_ps(vx0), vy = _mm_load_ps(vy0);
+  int pending = lanes & 15;
+  const int steps = static_cast<int>(model_.maxFlight / model_.step);
+  for (int i = 0; i < steps && pending; ++i) {
+    vx = _mm_mul_ps(_mm_add_ps(vx, kGx), kDamping);
+    vy = _mm_mul_ps(_mm_add_ps(vy, kGy), kDamping);
+    px = _mm_add_ps(px, _mm_mul_ps(vx, kDt));
+    py = _mm_add_ps(py, _mm_mul_ps(vy, kDt));
+    const __m128 outX = _mm_sub_ps(_mm_and_ps(_mm_sub_ps(px, kCx), kAbs), kHx);
+    const __m128 outY = _mm_sub_ps(_mm_and_ps(_mm_sub_ps(py, kCy), kAbs), kHy);
+    // Far along one axis is far; the others ask the gap's length.
+    const __m128 close = _mm_and_ps(_mm_cmpnge_ps(outX, kRoom), _mm_cmpnge_ps(outY, kRoom));
+    if (!(_mm_movemask_ps(close) & pending)) continue;
+    const __m128 mx = _mm_max_ps(kZero, outX), my = _mm_max_ps(kZero, outY);
+    const __m128 gap = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(mx, mx), _mm_mul_ps(my, my)));
+    if (const int now = _mm_movemask_ps(_mm_and_ps(close, _mm_cmplt_ps(gap, kRoom))) & pending) {
+      alignas(16) float a[4], b[4];
+      _mm_store_ps(a, vx);
+      _mm_store_ps(b, vy);
+      for (int l = 0; l < 4; ++l)
+        if (now >> l & 1) {
+          touched[l] = true;
+          velocityThere[l] = vec2(a[l], b[l]);
+        }
+      pending &= ~now;
+    }
+  }
+#else
+  for (int l = 0; l < 4; ++l)
+    if (lanes >> l & 1) touched[l] = FirstTouch(from, launch[l], box, room, velocityThere[l]);
+#endif
+}
+
 // With a volume the arc is aimed through the middle of its top, the line of
 // the rims: aimed at the volume's middle, it passes the rims off centre,
 // nearer the one it comes from.
@@ -387,15 +442,27 @@ std::vector<vec3> ThrowSolver::GentlestGoalThrows(const vec3& from, const vec3& 
   // Every rise's launch is known before it is judged: judged slowest first
   // (a stable order, as Gentlest's), the first n that pass are the n
   // slowest of those that pass, in Gentlest's order.
-  std::vector<std::pair<float, size_t>> order;
+  // (A stable insertion sort: a few dozen rises, and no buffer to allocate.)
+  std::vector<std::pair<float, uint32_t>> order;
   order.reserve(rises.size());
-  for (size_t i = 0; i < rises.size(); ++i) order.emplace_back(Speed(LaunchOf(from, aim, rises[i])), i);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < rises.size(); ++i) {
+    const std::pair<float, uint32_t> e{Speed(LaunchOf(from, aim, rises[i])), static_cast<uint32_t>(i)};
+    size_t k = order.size();
+    order.push_back(e);
+    for (; k > 0 && e.first < order[k - 1].first; --k) order[k] = order[k - 1];
+    order[k] = e;
+  }
   std::vector<vec3> out;
-  vec3 launch;
-  for (const auto& [speed, i] : order) {
-    if (out.size() >= n) break;
-    if (ArcFor(from, aim, steepness, rises[i], volume, model_.aimSpare, launch)) out.push_back(launch);
+  if (n == 0) return out;
+  for (size_t i = 0; i < order.size(); i += 4) {
+    const Rise* batch[4];
+    const int count = static_cast<int>(std::min<size_t>(4, order.size() - i));
+    for (int l = 0; l < count; ++l) batch[l] = &rises[order[i + l].second];
+    const bool more = ArcsFor(from, aim, steepness, batch, count, volume, model_.aimSpare, [&](const vec3& launch) {
+      out.push_back(launch);
+      return out.size() < n;
+    });
+    if (!more) break;
   }
   return out;
 }
@@ -424,17 +491,19 @@ template <class F>
 void ThrowSolver::EachRise(const vec3& from, float goalY, float minGain, F&& each) const {
   const float g = -model_.gravity.y;
   if (g <= 0) return;
-  // Four apex heights flown at a time, handed on in order.
+  // Four apex heights flown at a time, handed on in order: those that come
+  // down through goalY going somewhere, as one batch.
   Rise batch[4];
   bool down[4];
   int count = 0;
   const auto handOn = [&] {
     FreeFlights(from, goalY, batch, down, count);
-    const int n = count;
+    const Rise* kept[4];
+    int n = 0;
+    for (int l = 0; l < count; ++l)
+      if (down[l] && batch[l].perUnit > 1e-4f) kept[n++] = &batch[l];
     count = 0;
-    for (int l = 0; l < n; ++l)
-      if (down[l] && batch[l].perUnit > 1e-4f && !each(batch[l])) return false;
-    return true;
+    return n == 0 || each(kept, n);
   };
   for (float gain = minGain; gain <= 8.f; gain += 0.25f) {
     const float apex = std::max(goalY, from.y) + gain;
@@ -449,8 +518,8 @@ void ThrowSolver::EachRise(const vec3& from, float goalY, float minGain, F&& eac
 
 std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY, float minGain) const {
   std::vector<Rise> out;
-  EachRise(from, goalY, minGain, [&](const Rise& rise) {
-    out.push_back(rise);
+  EachRise(from, goalY, minGain, [&](const Rise* const* rises, int n) {
+    for (int l = 0; l < n; ++l) out.push_back(*rises[l]);
     return true;
   });
   return out;
@@ -458,11 +527,12 @@ std::vector<ThrowSolver::Rise> ThrowSolver::Rises(const vec3& from, float goalY,
 
 bool ThrowSolver::HasGoalThrow(const vec3& from, const vec3& goal, float steepness, const CourtBox* volume) const {
   bool found = false;
-  vec3 launch;
   const vec3 aim = AimThrough(goal, volume);
-  EachRise(from, aim.y, 0.5f, [&](const Rise& rise) {
-    found = ArcFor(from, aim, steepness, rise, volume, model_.aimSpare, launch);
-    return !found;
+  EachRise(from, aim.y, 0.5f, [&](const Rise* const* rises, int n) {
+    return ArcsFor(from, aim, steepness, rises, n, volume, model_.aimSpare, [&](const vec3&) {
+      found = true;
+      return false;
+    });
   });
   return found;
 }
@@ -470,28 +540,49 @@ bool ThrowSolver::HasGoalThrow(const vec3& from, const vec3& goal, float steepne
 std::vector<vec3> ThrowSolver::Arcs(const vec3& from, const vec3& goal, float steepness,
                                     const std::vector<Rise>& rises, const CourtBox* volume, float spare) const {
   std::vector<vec3> out;
-  vec3 launch;
-  for (const Rise& rise : rises)
-    if (ArcFor(from, goal, steepness, rise, volume, spare, launch)) out.push_back(launch);
+  for (size_t i = 0; i < rises.size(); i += 4) {
+    const Rise* batch[4];
+    const int n = static_cast<int>(std::min<size_t>(4, rises.size() - i));
+    for (int l = 0; l < n; ++l) batch[l] = &rises[i + l];
+    ArcsFor(from, goal, steepness, batch, n, volume, spare, [&](const vec3& launch) {
+      out.push_back(launch);
+      return true;
+    });
+  }
   return out;
 }
 
-bool ThrowSolver::ArcFor(const vec3& from, const vec3& goal, float steepness, const Rise& rise,
-                         const CourtBox* volume, float spare, vec3& launch) const {
-  launch = LaunchOf(from, goal, rise);
-  if (Speed(launch) > model_.maxSpeed()) return false;
+template <class F>
+bool ThrowSolver::ArcsFor(const vec3& from, const vec3& goal, float steepness, const Rise* const* rises, int count,
+                          const CourtBox* volume, float spare, F&& pass) const {
+  vec3 launch[4];
+  int fast = 0;  // the lanes within the throw's reach
+  for (int l = 0; l < count; ++l) {
+    launch[l] = LaunchOf(from, goal, *rises[l]);
+    if (!(Speed(launch[l]) > model_.maxSpeed())) fast |= 1 << l;
+  }
+  // The goal counts a ball that comes into its volume falling; the trigger
+  // reports a touch a little before the centres meet, hence the room. Asked
+  // first, of the whole batch at once: one box, and under the hoop most
+  // arcs fail it.
+  bool touched[4] = {false, false, false, false};
+  vec2 vIn[4];
+  if (volume && fast)
+    FirstTouches(from, launch, fast, *volume, model_.ballRadius + 2 * model_.clearance, touched, vIn);
+  for (int l = 0; l < count; ++l) {
+    if (!(fast >> l & 1)) continue;
+    if (volume && (!touched[l] || vIn[l].y >= 0 || -vIn[l].y < steepness * std::fabs(vIn[l].x))) continue;
+    if (ArcClear(from, goal, steepness, *rises[l], volume, spare, launch[l]) && !pass(launch[l])) return false;
+  }
+  return true;
+}
+
+bool ThrowSolver::ArcClear(const vec3& from, const vec3& goal, float steepness, const Rise& rise,
+                           const CourtBox* volume, float spare, const vec3& launch) const {
   // Any launch of this rise rises and falls alike (drag slows both axes
   // alike); across, it goes from the hand to about the goal.
   const float reach = std::fabs(launch.x) * static_cast<float>(model_.step) + 0.05f;
   const Span span{vec2(std::min(from.x, goal.x) - reach, rise.yLo), vec2(std::max(from.x, goal.x) + reach, rise.yHi)};
-  // The goal counts a ball that comes into its volume falling; the trigger
-  // reports a touch a little before the centres meet, hence the room. Asked
-  // first: one box, and under the hoop most arcs fail it.
-  if (volume) {
-    vec2 vIn;
-    if (!FirstTouch(from, launch, *volume, model_.ballRadius + 2 * model_.clearance, vIn)) return false;
-    if (vIn.y >= 0 || -vIn.y < steepness * std::fabs(vIn.x)) return false;
-  }
   vec3 at, vThere;
   // With a volume the flight goes on down through its floor (DropsThrough
   // of the launch itself, without flying the way up twice).

@@ -114,7 +114,9 @@ class ThrowSolver {
     return engine::vec3((goal.x - from.x) / rise.perUnit, rise.vy, 0);
   }
   static float Speed(const engine::vec3& v) { return glm::length(v); }
-  // Calls each(rise) for the apex heights tried, lowest first, while it returns true.
+  // Calls each(rises, n) for the apex heights tried, lowest first, in
+  // batches of at most 4 (those that come down through goalY), while it
+  // returns true.
   template <class F>
   void EachRise(const engine::vec3& from, float goalY, float minGain, F&& each) const;
   // The box-free flight of `rise.vy` at 1 unit/s sideways down through
@@ -125,15 +127,25 @@ class ThrowSolver {
   std::vector<Rise> Rises(const engine::vec3& from, float goalY, float minGain) const;
   std::vector<engine::vec3> Arcs(const engine::vec3& from, const engine::vec3& goal, float steepness,
                                  const std::vector<Rise>& rises, const CourtBox* volume, float spare) const;
-  // The launch of one rise toward `goal`; false when it is out of reach,
-  // not clear of the boxes, too flat, or (with a volume) rises into it or
-  // meets a rim on the way through, turned by `spare` degrees either way too.
-  bool ArcFor(const engine::vec3& from, const engine::vec3& goal, float steepness, const Rise& rise,
-              const CourtBox* volume, float spare, engine::vec3& launch) const;
+  // The launches of `count` (at most 4) rises toward `goal`, each handed to
+  // pass(launch), in order, unless it is out of reach, not clear of the
+  // boxes, too flat, or (with a volume) rises into it or meets a rim on the
+  // way through, turned by `spare` degrees either way too. False once pass
+  // returned false (no more are judged).
+  template <class F>
+  bool ArcsFor(const engine::vec3& from, const engine::vec3& goal, float steepness, const Rise* const* rises,
+               int count, const CourtBox* volume, float spare, F&& pass) const;
+  // The judging of a launch within reach that (with a volume) first touches
+  // it falling steeply: the flight's boxes, its steepness, the rims.
+  bool ArcClear(const engine::vec3& from, const engine::vec3& goal, float steepness, const Rise& rise,
+                const CourtBox* volume, float spare, const engine::vec3& launch) const;
   // The velocity (in the plane of play) where the flight first comes within
   // `room` of `box`; false when it does not within maxFlight.
   bool FirstTouch(const engine::vec3& from, const engine::vec3& velocity, const CourtBox& box, float room,
                   engine::vec2& velocityThere) const;
+  // FirstTouch of the launches in the bit mask `lanes` (of 4) side by side.
+  void FirstTouches(const engine::vec3& from, const engine::vec3* launches, int lanes, const CourtBox& box,
+                    float room, bool* touched, engine::vec2* velocityThere) const;
   float Gap(const CourtBox& box, const engine::vec3& p) const;
   static engine::vec3 Point(const engine::vec3& p) { return p; }
   static engine::vec3 Point(const engine::vec2& p) { return engine::vec3(p, 0.f); }
