@@ -101,6 +101,7 @@ class Component : public Object {
   bool enableSent_ = false;  // OnEnable delivered and not yet OnDisable
   bool destroyed_ = false;
   bool idle_ = false;
+  uint8_t listed_ = 0;       // the world's run lists it is on, by World::kOn... bits
   uint64_t serial_ = 0;      // creation order in its world
   uint64_t typedKnown_ = 0;  // per-type lists of the world: membership worked out
   uint64_t typedIn_ = 0;     // and the answer

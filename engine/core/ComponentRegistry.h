@@ -25,6 +25,10 @@ struct ComponentType {
   bool lateUpdates = true;
   // At most one on an object (a physics body): a second is a load error.
   bool onePerObject = false;
+  // The type's own Update / LateUpdate, called without the virtual lookup;
+  // only for a component whose exact type this is (see World::UpdateRunLists).
+  void (*update)(Component&) = nullptr;
+  void (*lateUpdate)(Component&) = nullptr;
 };
 
 class ComponentRegistry : public TypeRegistry<ComponentType> {
@@ -34,9 +38,12 @@ class ComponentRegistry : public TypeRegistry<ComponentType> {
   using TypeRegistry::Add;
   template <class T>
   void Add(std::string name, bool onePerObject = false) {
-    Add(ComponentType{std::move(name), typeid(T), [] { return std::make_unique<T>(); },
-                      !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
-                      !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>, onePerObject});
+    ComponentType t{std::move(name), typeid(T), [] { return std::make_unique<T>(); },
+                    !std::is_same_v<decltype(&T::Update), void (Component::*)()>,
+                    !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>, onePerObject};
+    t.update = [](Component& c) { static_cast<T&>(c).T::Update(); };
+    t.lateUpdate = [](Component& c) { static_cast<T&>(c).T::LateUpdate(); };
+    Add(std::move(t));
   }
 };
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <iterator>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -139,9 +140,9 @@ void World::Frame(double realDt) {
   RunPendingStarts();
   CheckRunLists();
   // Those made during the walk wait for the next frame.
-  updating_.Walk(nextSerial_, [](Component& c) {
+  updating_.Walk(nextSerial_, [](Component& c, RunList::Call call) {
     ZANDREL_ASSERT(Runs(c) && c.started_, "a component that cannot run is on the update list");
-    c.Update();
+    call(c);
   });
 
   // 6. Timed sequences.
@@ -151,9 +152,9 @@ void World::Frame(double realDt) {
   EachService(hooks_, kAfterUpdateHook, [&](Service& s) { s.AfterUpdate(*this); });
 
   // 8. After-update: components (follow camera), then the camera rig.
-  lateUpdating_.Walk(nextSerial_, [](Component& c) {
+  lateUpdating_.Walk(nextSerial_, [](Component& c, RunList::Call call) {
     ZANDREL_ASSERT(Runs(c) && c.started_, "a component that cannot run is on the late-update list");
-    c.LateUpdate();
+    call(c);
   });
   EachService(hooks_, kAfterLateUpdateHook, [&](Service& s) { s.AfterLateUpdate(*this); });
 
@@ -176,7 +177,7 @@ void World::RunPendingStarts() {
   if (!startsDue_) return;
   startsDue_ = false;
   // Start may create components; they join this pass.
-  starting_.Walk(UINT64_MAX, [&](Component& c) {
+  starting_.Walk(UINT64_MAX, [&](Component& c, RunList::Call) {
     if (!Runs(c)) return;
     c.started_ = true;
     UpdateRunLists(c);
@@ -304,9 +305,10 @@ void World::FlushDestroyed() {
 void World::Forget(Component* c) {
   const auto at = std::lower_bound(serials_.begin(), serials_.end(), c->serial_);
   if (at != serials_.end() && *at == c->serial_) components_[static_cast<size_t>(at - serials_.begin())] = nullptr;
-  starting_.Remove(*c);
-  updating_.Remove(*c);
-  lateUpdating_.Remove(*c);
+  if (c->listed_ & kOnStarting) starting_.Remove(*c);
+  if (c->listed_ & kOnUpdating) updating_.Remove(*c);
+  if (c->listed_ & kOnLateUpdating) lateUpdating_.Remove(*c);
+  c->listed_ = 0;
   compactDue_ = true;
   if (c->typedIn_)
     for (size_t id = 0; id < typed_.size(); ++id)
@@ -338,22 +340,37 @@ void World::SetEnableSent(Component& c, bool on) {
 
 void World::NotifyIdleChanged(Component& c) { UpdateRunLists(c); }
 
+namespace {
+void VirtualUpdate(Component& c) { c.Update(); }
+void VirtualLateUpdate(Component& c) { c.LateUpdate(); }
+}  // namespace
+
 void World::UpdateRunLists(Component& c) {
   const bool live = c.enableSent_ && !c.destroyed_ && !c.owner_->destroyed_;
-  if (live && !c.started_)
-    starting_.Add(c);
-  else
-    starting_.Remove(c);
-  // Unregistered types are called every frame, to be safe.
   const bool runs = live && c.started_ && !c.idle_;
-  if (runs && (!c.type_ || c.type_->updates))
-    updating_.Add(c);
-  else
-    updating_.Remove(c);
-  if (runs && (!c.type_ || c.type_->lateUpdates))
-    lateUpdating_.Add(c);
-  else
-    lateUpdating_.Remove(c);
+  // Unregistered types are called every frame, to be safe.
+  uint8_t want = live && !c.started_ ? kOnStarting : 0;
+  if (runs && (!c.type_ || c.type_->updates)) want |= kOnUpdating;
+  if (runs && (!c.type_ || c.type_->lateUpdates)) want |= kOnLateUpdating;
+  const uint8_t changed = want ^ c.listed_;
+  if (!changed) return;
+  c.listed_ = want;
+  if (changed & kOnStarting) {
+    if (want & kOnStarting) starting_.Add(c);
+    else starting_.Remove(c);
+  }
+  // The type's own hooks are called directly when it is the component's
+  // exact type (a registered factory may make a subclass); others go virtual.
+  const bool exact = c.type_ && (changed & want & (kOnUpdating | kOnLateUpdating)) && c.type_->type == typeid(c);
+  if (changed & kOnUpdating) {
+    if (want & kOnUpdating) updating_.Add(c, exact && c.type_->update ? c.type_->update : &VirtualUpdate);
+    else updating_.Remove(c);
+  }
+  if (changed & kOnLateUpdating) {
+    if (want & kOnLateUpdating)
+      lateUpdating_.Add(c, exact && c.type_->lateUpdate ? c.type_->lateUpdate : &VirtualLateUpdate);
+    else lateUpdating_.Remove(c);
+  }
 }
 
 void World::CheckRunLists() const {
@@ -362,6 +379,9 @@ void World::CheckRunLists() const {
   for (Component* c : components_) {
     if (!c) continue;
     const bool runs = Runs(*c);
+    const int on = (starting_.Contains(*c) ? kOnStarting : 0) | (updating_.Contains(*c) ? kOnUpdating : 0) |
+                   (lateUpdating_.Contains(*c) ? kOnLateUpdating : 0);
+    ZANDREL_ASSERT(c->listed_ == on, "a component's run-list bits are out of step");
     ZANDREL_ASSERT(starting_.Contains(*c) == (runs && !c->started_), "the start list is out of step");
     const bool called = runs && c->started_ && !c->idle_;
     ZANDREL_ASSERT(updating_.Contains(*c) == (called && (!c->type_ || c->type_->updates)),

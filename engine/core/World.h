@@ -143,6 +143,7 @@ class World {
   void CompactLists();
   void SetEnableSent(Component& c, bool on);
   void UpdateRunLists(Component& c);  // after what decides whether it runs changed
+  enum : uint8_t { kOnStarting = 1, kOnUpdating = 2, kOnLateUpdating = 4 };
   void CheckRunLists() const;  // in builds with assertions
   // Awake, enabled, on an active object, neither destroyed nor marked.
   static bool Runs(const Component& c) {

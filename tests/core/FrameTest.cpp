@@ -284,6 +284,41 @@ TEST(FrameLoop, RegisteredTypesKeepEveryHookTheyHave) {
   EXPECT_FALSE(d.type()->updates || d.type()->lateUpdates);
 }
 
+// A registered type's hooks are called without the virtual lookup only on
+// components of exactly that type: a subclass (unregistered, or made by a
+// factory registered under its base's name) still gets its own hooks.
+struct Base : Counts {
+  void Update() override { updates += 1; }
+  void LateUpdate() override { lates += 1; }
+};
+struct Sub : Base {
+  void Update() override { updates += 100; }
+  void LateUpdate() override { lates += 100; }
+};
+
+TEST(FrameLoop, DirectCallsReachOnlyTheExactType) {
+  auto& r = ComponentRegistry::Global();
+  r.Add<Base>("Tests.Base");
+  TestWorld tw;
+  auto& plain = tw->CreateObject("plain").AddComponent<Base>();
+  auto& sub = tw->CreateObject("sub").AddComponent<Sub>();
+  // A copy is made by its original's registered factory: make that one build a Sub.
+  ComponentType subFactory = *r.Find("Tests.Base");
+  subFactory.create = [] { return std::make_unique<Sub>(); };
+  r.Add(subFactory);
+  auto* copy = tw->Instantiate(plain.gameObject()).GetComponent<Sub>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->type(), r.Find("Tests.Base"));
+  tw.Step(2);
+  EXPECT_EQ(plain.updates, 2);
+  EXPECT_EQ(plain.lates, 2);
+  EXPECT_EQ(sub.updates, 200);
+  EXPECT_EQ(sub.lates, 200);
+  EXPECT_EQ(copy->updates, 200);
+  EXPECT_EQ(copy->lates, 200);
+  r.Add<Base>("Tests.Base");
+}
+
 }  // namespace
 
 namespace {
