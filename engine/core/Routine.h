@@ -50,13 +50,14 @@ struct RoutineState {
   std::coroutine_handle<> root;
   std::coroutine_handle<> leaf;  // innermost frame, the one to resume
   WaitKind kind = WaitKind::None;
+  // Beside the wait, so a pass over the routines reads little of each.
+  bool finished = false;
+  bool stopped = false;
+  bool running = false;
   double until = 0;
   long afterFrame = 0;
   std::function<bool()> predicate;
   AsyncOperation async;
-  bool finished = false;
-  bool stopped = false;
-  bool running = false;
   std::exception_ptr error;
 };
 

@@ -46,6 +46,8 @@ void RoutineScheduler::Resume(detail::RoutineState& s) {
   s.leaf.resume();
   --depth_;
   s.running = false;
+  if (s.finished || s.stopped) reapDue_ = true;
+  if (s.kind == detail::WaitKind::EndOfFrame) endOfFrameDue_ = true;
   if (s.finished && s.error) {
     try {
       std::rethrow_exception(s.error);
@@ -75,6 +77,7 @@ bool RoutineScheduler::Due(detail::RoutineState& s) {
       } catch (const std::exception& e) {
         Log::Error(std::string("Routine failed: ") + e.what());
         s.stopped = true;
+        reapDue_ = true;
         return false;
       }
   }
@@ -83,6 +86,8 @@ bool RoutineScheduler::Due(detail::RoutineState& s) {
 
 void RoutineScheduler::ResumeDue() {
   const size_t n = states_.size();  // routines started during this pass already ran
+  // Each lies on its own in the heap: ask for them all before testing the first.
+  for (size_t i = 0; i < n; ++i) __builtin_prefetch(states_[i].get());
   for (size_t i = 0; i < n && i < states_.size(); ++i) {
     auto& s = *states_[i];
     if (s.finished || s.stopped || s.running) continue;
@@ -92,6 +97,8 @@ void RoutineScheduler::ResumeDue() {
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
+  if (!endOfFrameDue_) return Reap();
+  endOfFrameDue_ = false;  // set again by any that waits for the next end of frame
   const size_t n = states_.size();
   for (size_t i = 0; i < n && i < states_.size(); ++i) {
     auto& s = *states_[i];
@@ -103,13 +110,13 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 void RoutineScheduler::Stop(RoutineHandle id) {
   for (auto& s : states_)
-    if (s->id == id) s->stopped = true;
+    if (s->id == id) s->stopped = reapDue_ = true;
   if (depth_ == 0) Reap();
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
   for (auto& s : states_)
-    if (s->owner == owner) s->stopped = true;
+    if (s->owner == owner) s->stopped = reapDue_ = true;
   if (depth_ == 0) Reap();
 }
 
@@ -126,18 +133,28 @@ int RoutineScheduler::Count() const {
 }
 
 void RoutineScheduler::Reap() {
+  if (!reapDue_) return;
+  reapDue_ = false;
   // Frames are destroyed only when nothing is executing inside them.
   std::vector<std::unique_ptr<detail::RoutineState>> dead;
-  auto it = std::stable_partition(states_.begin(), states_.end(), [](const auto& s) {
-    return !((s->finished || s->stopped) && !s->running);
-  });
-  for (auto d = it; d != states_.end(); ++d) dead.push_back(std::move(*d));
-  states_.erase(it, states_.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < states_.size(); ++i) {
+    const detail::RoutineState& s = *states_[i];
+    const bool over = s.finished || s.stopped;
+    if (over && !s.running) {
+      dead.push_back(std::move(states_[i]));
+      continue;
+    }
+    if (over) reapDue_ = true;  // once it is no longer running
+    if (kept != i) states_[kept] = std::move(states_[i]);
+    ++kept;
+  }
+  states_.resize(kept);
   for (auto& d : dead) d->root.destroy();
 }
 
 void RoutineScheduler::StopEverything() {
-  for (auto& s : states_) s->stopped = true;
+  for (auto& s : states_) s->stopped = reapDue_ = true;
   Reap();
 }
 

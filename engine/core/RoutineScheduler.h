@@ -33,6 +33,11 @@ class RoutineScheduler {
   std::vector<std::unique_ptr<detail::RoutineState>> states_;
   RoutineHandle nextId_ = 1;
   int depth_ = 0;  // nested resumes (a routine starting another)
+  // Whether a routine may have finished or been stopped since the last
+  // reap, and whether one may wait for the end of the frame: most frames
+  // neither, and the passes over every routine are skipped.
+  bool reapDue_ = false;
+  bool endOfFrameDue_ = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,10 @@
 // Timed sequences: clocks, stopping, errors, nesting.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tests/support/TestWorld.h"
 
@@ -118,6 +121,82 @@ TEST(Routines, WaitUntilAndAsyncResumeOnTheFrameAfterTheConditionHolds) {
   u.op.Complete();
   tw.Step();
   EXPECT_TRUE(u.passedOp);
+}
+
+// The scheduler skips its passes when nothing can be due: a routine that
+// comes to wait for the end of the frame by any path is still resumed there,
+// once a frame, and one started at the end of a frame waits for the next.
+TEST(Routines, EndOfFrameWaitsAreResumedHoweverTheyBegin) {
+  TestWorld tw;
+  struct E : Component {
+    std::vector<std::string> log;
+    Routine Loop(std::string id, int times) {
+      for (int i = 0; i < times; ++i) {
+        co_await EndOfFrame{};
+        log.push_back(id + std::to_string(world().time().frameCount));
+      }
+    }
+    Routine AfterNextFrame() {
+      co_await NextFrame{};
+      co_await EndOfFrame{};
+      log.push_back("late" + std::to_string(world().time().frameCount));
+    }
+    Routine Spawner() {
+      co_await EndOfFrame{};
+      log.push_back("spawn" + std::to_string(world().time().frameCount));
+      StartRoutine(Loop("child", 1));
+    }
+  };
+  auto& e = tw->CreateObject("e").AddComponent<E>();
+  e.StartRoutine(e.AfterNextFrame());  // comes to the wait in the frame's own pass
+  tw.Step();
+  e.StartRoutine(e.Spawner());  // its child comes to the wait at the end of a frame
+  tw.Step(2);
+  e.StartRoutine(e.Loop("loop", 2));
+  tw.Step(3);
+  EXPECT_EQ(e.log, (std::vector<std::string>{"late1", "spawn2", "child3", "loop4", "loop5"}));
+  EXPECT_EQ(tw->routines().Count(), 0);
+}
+
+// A routine's frame (and what it holds) goes as soon as the routine is over,
+// however it ends: returning, stopped from outside, stopping itself, its
+// object destroyed, or a failing condition.
+TEST(Routines, FramesAreFreedAsSoonAsTheRoutineIsOver) {
+  struct F : Component {
+    Routine Hold(std::shared_ptr<int> held, int frames) {
+      for (int i = 0; i < frames; ++i) co_await NextFrame{};
+    }
+    Routine HoldThenStopSelf(std::shared_ptr<int> held) {
+      co_await NextFrame{};
+      StopAllRoutines();
+      co_await NextFrame{};
+    }
+    Routine HoldUntilThrow(std::shared_ptr<int> held) {
+      co_await WaitUntil{[] () -> bool { throw std::runtime_error("bad"); }};
+    }
+  };
+  enum class End { Returns, StoppedOutside, StopsItself, Destroyed, ConditionThrows };
+  for (End end : {End::Returns, End::StoppedOutside, End::StopsItself, End::Destroyed, End::ConditionThrows}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    TestWorld tw;
+    auto& f = tw->CreateObject("f").AddComponent<F>();
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    RoutineHandle h = 0;
+    switch (end) {
+      case End::Returns: h = f.StartRoutine(f.Hold(std::move(held), 1)); break;
+      case End::StoppedOutside:
+      case End::Destroyed: h = f.StartRoutine(f.Hold(std::move(held), 100)); break;
+      case End::StopsItself: h = f.StartRoutine(f.HoldThenStopSelf(std::move(held))); break;
+      case End::ConditionThrows: h = f.StartRoutine(f.HoldUntilThrow(std::move(held))); break;
+    }
+    EXPECT_FALSE(watch.expired());
+    if (end == End::StoppedOutside) f.StopRoutine(h);
+    if (end == End::Destroyed) tw->Destroy(f.gameObject());
+    tw.Step();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(tw->routines().IsRunning(h));
+  }
 }
 
 }  // namespace
