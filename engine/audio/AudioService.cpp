@@ -1,6 +1,7 @@
 #include "engine/audio/AudioService.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/DeferredAudioBackend.h"
@@ -11,7 +12,14 @@ namespace engine {
 
 AudioService::AudioService(std::unique_ptr<AudioBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()),
-      channels_(static_cast<size_t>(backend_->channelCount())) {}
+      channels_(static_cast<size_t>(backend_->channelCount())),
+      busy_((channels_.size() + 63) / 64) {}
+
+void AudioService::MarkBusy(size_t channel, bool busy) {
+  const uint64_t bit = uint64_t(1) << (channel % 64);
+  if (busy) busy_[channel / 64] |= bit;
+  else busy_[channel / 64] &= ~bit;
+}
 
 AudioService::~AudioService() {
   for (size_t i = 0; i < channels_.size(); ++i) {
@@ -79,6 +87,7 @@ int AudioService::Start(AudioSource& source) {
     old->paused_ = false;
   }
   c = Channel{Ref<AudioSource>(&source), source.priority_, ++serial_};
+  MarkBusy(static_cast<size_t>(ch), true);
   source.channel_ = ch;
   backend_->Play(ch, source.clip_, source.loop_, FinalVolume(source));
   return ch;
@@ -91,6 +100,7 @@ void AudioService::Stop(AudioSource& source) {
   if (c.source.get() != &source) return;
   backend_->Stop(ch);
   c = Channel{};
+  MarkBusy(static_cast<size_t>(ch), false);
   source.channel_ = -1;
 }
 
@@ -115,18 +125,24 @@ AudioSource* AudioService::SourceOn(int channel) const {
 
 void AudioService::EndOfFrame(World&) {
   backend_->Update();
-  for (size_t i = 0; i < channels_.size(); ++i) {
-    Channel& c = channels_[i];
-    if (c.serial == 0) continue;
-    AudioSource* s = c.source.get();
-    if (s && Occupies(s)) continue;
-    if (s) {
-      s->channel_ = -1;
-      s->playing_ = false;
+  for (size_t w = 0; w < busy_.size(); ++w)
+    for (uint64_t bits = busy_[w]; bits;) {
+      const int bit = std::countr_zero(bits);
+      const size_t i = w * 64 + static_cast<size_t>(bit);
+      Channel& c = channels_[i];
+      AudioSource* s = c.source.get();
+      if (!s || !Occupies(s)) {
+        if (s) {
+          s->channel_ = -1;
+          s->playing_ = false;
+        }
+        backend_->Stop(static_cast<int>(i));
+        c = Channel{};
+        MarkBusy(i, false);
+      }
+      // The channels after this one as they are now (stopping may have started one).
+      bits = bit == 63 ? 0 : busy_[w] & ~((uint64_t(2) << bit) - 1);
     }
-    backend_->Stop(static_cast<int>(i));
-    c = Channel{};
-  }
 }
 
 }  // namespace engine

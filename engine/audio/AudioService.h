@@ -55,7 +55,12 @@ class AudioService final : public Service {
   float FinalVolume(const AudioSource& source) const;
 
   std::unique_ptr<AudioBackend> backend_;
+  void MarkBusy(size_t channel, bool busy);
+
   std::vector<Channel> channels_;
+  // One bit a channel, set while it holds a sound (serial != 0): the end of
+  // the frame visits those alone.
+  std::vector<uint64_t> busy_;
   float masterVolume_ = 1.f;
   uint64_t serial_ = 0;
 };
