@@ -1,7 +1,10 @@
 #include "engine/core/SceneLoader.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -29,12 +32,114 @@ constexpr int kMaxObjectDepth = 64;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
+// A template's objects as its first copy was built from the JSON: the
+// names, places and values the structure gave, the merged form of pieces
+// from other templates, and the JSON each component reads its fields from.
+// Later copies follow it instead of walking and merging the JSON again;
+// fields and references are still read per copy, as the JSON would give.
+struct TemplatePlan {
+  struct Move {
+    enum Kind : uint8_t { kPosition, kRotation, kScale } kind;
+    vec3 v{0.f};
+    quat q{1, 0, 0, 0};
+  };
+  struct Part {
+    const ComponentType* type;
+    const Json* json;
+    std::string file;   // the file that holds it, for errors
+    std::string where;  // object path and type, for errors
+  };
+  struct Step {  // one object, in the order they are built
+    std::string name, path;
+    int parent = -1;  // the step of the parent; -1: the copy's root
+    int scope = -1;   // the step whose paths this object's references start from; -1: the copy's root
+    std::optional<std::string> tag, id;
+    std::optional<int> layer;
+    std::optional<bool> active;
+    std::vector<Move> transform;  // in the file's order
+    std::vector<Part> components;
+  };
+  Json source;  // the template's JSON it was built from
+  std::filesystem::path contentDir;
+  std::vector<std::pair<std::filesystem::path, std::shared_ptr<const Json>>> files;  // templates it starts from
+  std::vector<std::unique_ptr<Json>> merged;  // JSON the steps point into, besides `source`
+  std::vector<Step> steps;
+};
+
+namespace {
+// Equal to the bit: numbers of another kind or sign read differently.
+bool SameJson(const Json& a, const Json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Json::value_t::object: {
+      if (a.size() != b.size()) return false;
+      for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+        if (x.key() != y.key() || !SameJson(*x, *y)) return false;
+      return true;
+    }
+    case Json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (size_t i = 0; i < a.size(); ++i)
+        if (!SameJson(a[i], b[i])) return false;
+      return true;
+    }
+    case Json::value_t::number_float:
+      return std::bit_cast<uint64_t>(a.get<double>()) == std::bit_cast<uint64_t>(b.get<double>());
+    default:
+      return a == b;
+  }
+}
+
+// Plans by template file, for the life of the process, as the parsed files are.
+struct PlanCache {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<const TemplatePlan>> byFile;
+  long made = 0;
+};
+PlanCache& ThePlans() {
+  static PlanCache c;
+  return c;
+}
+
+// The plan made for this template, if it still holds: the same JSON, the
+// same content folder, and every template it starts from unchanged on disk.
+std::shared_ptr<const TemplatePlan> CurrentPlan(const Template& t) {
+  std::shared_ptr<const TemplatePlan> plan;
+  {
+    PlanCache& cache = ThePlans();
+    std::lock_guard lock(cache.mutex);
+    auto it = cache.byFile.find(t.source.string());
+    if (it == cache.byFile.end()) return nullptr;
+    plan = it->second;
+  }
+  if (plan->contentDir != Paths::ContentDir() || !SameJson(plan->source, t.json)) return nullptr;
+  try {
+    for (auto& [file, doc] : plan->files)
+      if (JsonFileCache::Read(file) != doc) return nullptr;
+  } catch (const ContentError&) {
+    return nullptr;  // built again from the JSON, which reports it
+  }
+  for (const TemplatePlan::Step& s : plan->steps)
+    for (const TemplatePlan::Part& part : s.components)
+      if (auto it = part.json->find("type"); it == part.json->end() || *it != part.type->name) return nullptr;
+  return plan;
+}
+
+void KeepPlan(const Template& t, std::shared_ptr<const TemplatePlan> plan) {
+  PlanCache& cache = ThePlans();
+  std::lock_guard lock(cache.mutex);
+  cache.byFile[t.source.string()] = std::move(plan);
+  ++cache.made;
+}
+}  // namespace
+
 // One load: objects are built first, references resolved after, and only
 // then does anything wake, so Awake sees a complete tree.
 struct SceneLoader::Build final : FieldContext {
   struct Scope {
     SceneObject* root = nullptr;        // null: the scene's roots
     std::vector<SceneObject*>* roots = nullptr;
+    int step = -1;  // while recording a plan: the step of `root`
   };
   struct Pending {
     RefBase* ref;
@@ -64,6 +169,7 @@ struct SceneLoader::Build final : FieldContext {
   std::vector<size_t> sourceParents;
   std::vector<RefBase> relayed;  // references written while copying, read back by their index
   FieldCopier copier;
+  TemplatePlan* plan = nullptr;  // being recorded while building from the JSON
 
   Build(World& w, std::string f) : world(w), file(std::move(f)) {}
 
@@ -147,7 +253,7 @@ struct SceneLoader::Build final : FieldContext {
   // Reads `jIn` in place: only an instance of a template makes one merged
   // copy, so a deep tree costs no copy per level.
   SceneObject& BuildObject(const Json& jIn, Transform* parent, const std::string& parentPath, int depth,
-                           int templateDepth = 0) {
+                           int templateDepth = 0, int parentStep = -1) {
     if (depth >= kMaxObjectDepth)
       Fail(parentPath.empty() ? "/" : parentPath,
            "children nest more than " + std::to_string(kMaxObjectDepth) + " levels deep");
@@ -164,11 +270,15 @@ struct SceneLoader::Build final : FieldContext {
       if (templateDepth >= kMaxTemplateDepth) Fail(provisional, "templates nest too deeply");
       if (!jIn["template"].is_string()) Fail(provisional, "template: expected a text");
       const auto tfile = TemplateFile(jIn["template"].get<std::string>(), provisional);
+      std::shared_ptr<const Json> doc;
       try {
-        merged = *JsonFileCache::Read(tfile);
+        doc = JsonFileCache::Read(tfile);
       } catch (const ContentError& e) {
         Fail(provisional, std::string("template: ") + e.what());
       }
+      merged = *doc;
+      if (plan && std::none_of(plan->files.begin(), plan->files.end(), [&](auto& f) { return f.second == doc; }))
+        plan->files.emplace_back(tfile, doc);
       origin.base = tfile.string();
       if (!merged.is_object()) Fail(provisional, "template " + origin.base + " is not one object");
       if (merged.contains("template"))
@@ -200,6 +310,7 @@ struct SceneLoader::Build final : FieldContext {
       }
       merged.erase("template");
       jp = &merged;
+      if (plan) jp = plan->merged.emplace_back(std::make_unique<Json>(std::move(merged))).get();
       newScope = true;
     }
     const Json& j = *jp;
@@ -218,43 +329,57 @@ struct SceneLoader::Build final : FieldContext {
         Fail(provisional.substr(0, 64) + "...", "name: longer than " + std::to_string(kMaxNameLength) + " characters");
     }
     const std::string path = PathOf(parentPath, name);
+    const int self = static_cast<int>(created.size());
     auto& o = world.AdoptObject(std::make_unique<SceneObject>(world, name));
     o.loading_ = true;
     created.push_back(&o);
     if (parent) o.transform().SetParent(parent, false);
     else roots.push_back(&o);
-    if (newScope) scope = Scope{&o, nullptr};
+    if (newScope) scope = Scope{&o, nullptr, self};
+    // The step's index is `self`: a plan is recorded only from an empty build.
+    if (plan) {
+      TemplatePlan::Step& s = plan->steps.emplace_back();
+      s.name = name;
+      s.path = path;
+      s.parent = parentStep;
+      s.scope = scope.step;
+    }
+    auto step = [&]() -> TemplatePlan::Step* { return plan ? &plan->steps[self] : nullptr; };
 
     if (j.contains("tag")) {
       file = origin.Of("tag");
       if (!j["tag"].is_string()) Fail(path, "tag: expected a text");
       o.SetTag(j["tag"].get<std::string>());
+      if (plan) step()->tag = o.tag();
     }
     if (j.contains("layer")) {
       file = origin.Of("layer");
       if (!j["layer"].is_number_integer() || j["layer"].get<long long>() < 0 || j["layer"].get<long long>() > 31)
         Fail(path, "layer: expected a whole number from 0 to 31, got " + j["layer"].dump());
       o.SetLayer(j["layer"].get<int>());
+      if (plan) step()->layer = j["layer"].get<int>();
     }
     if (j.contains("active")) {
       file = origin.Of("active");
       if (!j["active"].is_boolean()) Fail(path, "active: expected true or false");
       o.activeSelf_ = j["active"].get<bool>();
       o.OnParentChanged();
+      if (plan) step()->active = o.activeSelf_;
     }
     if (j.contains("id")) {
       file = origin.Of("id");
       if (!j["id"].is_string()) Fail(path, "id: expected a text");
       if (!ids.emplace(j["id"].get<std::string>(), &o).second)
         Fail(path, "id '" + j["id"].get<std::string>() + "' is used twice");
+      if (plan) step()->id = j["id"].get<std::string>();
     }
-    if (j.contains("transform")) ReadTransform(j["transform"], o, path, origin);
+    if (j.contains("transform")) ReadTransform(j["transform"], o, path, origin, plan ? &step()->transform : nullptr);
     if (j.contains("components")) {
       file = origin.Of("components");
       if (!j["components"].is_array()) Fail(path, "components: expected a list");
       for (size_t i = 0; i < j["components"].size(); ++i) {
         file = origin.OfItem("components", i);
-        ReadComponent(j["components"][i], o, path);
+        ReadComponent(j["components"][i], o, path, step());
       }
     }
     if (j.contains("children")) {
@@ -263,7 +388,7 @@ struct SceneLoader::Build final : FieldContext {
       const int childTemplateDepth = templateDepth + (origin.base.empty() ? 0 : 1);
       for (size_t i = 0; i < j["children"].size(); ++i) {
         file = origin.OfItem("children", i);
-        BuildObject(j["children"][i], &o.transform(), path, depth + 1, childTemplateDepth);
+        BuildObject(j["children"][i], &o.transform(), path, depth + 1, childTemplateDepth, self);
       }
     }
     file = origin.own;
@@ -366,7 +491,8 @@ struct SceneLoader::Build final : FieldContext {
     return Paths::ContentDir() / (name + ".json");
   }
 
-  void ReadTransform(const Json& t, SceneObject& o, const std::string& path, const Origin& origin) {
+  void ReadTransform(const Json& t, SceneObject& o, const std::string& path, const Origin& origin,
+                     std::vector<TemplatePlan::Move>* record) {
     file = origin.Of("transform");
     if (!t.is_object()) Fail(path, "transform: expected an object");
     NoRefContext none;
@@ -377,14 +503,17 @@ struct SceneLoader::Build final : FieldContext {
           vec3 p;
           FieldTraits<vec3>::Read(*it, p, none);
           o.transform().SetLocalPosition(p);
+          if (record) record->push_back({TemplatePlan::Move::kPosition, p});
         } else if (it.key() == "rotation") {
           quat r;
           FieldTraits<quat>::Read(*it, r, none);
           o.transform().SetLocalRotation(r);
+          if (record) record->push_back({TemplatePlan::Move::kRotation, vec3(0.f), r});
         } else if (it.key() == "scale") {
           vec3 s;
           FieldTraits<vec3>::Read(*it, s, none);
           o.transform().SetLocalScale(s);
+          if (record) record->push_back({TemplatePlan::Move::kScale, s});
         } else {
           Fail(path, "transform: unknown key '" + it.key() + "'");
         }
@@ -394,7 +523,7 @@ struct SceneLoader::Build final : FieldContext {
     }
   }
 
-  void ReadComponent(const Json& cj, SceneObject& o, const std::string& path) {
+  void ReadComponent(const Json& cj, SceneObject& o, const std::string& path, TemplatePlan::Step* record) {
     if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
       Fail(path, "a component must be an object with a \"type\" text");
     const std::string typeName = cj["type"].get<std::string>();
@@ -403,9 +532,17 @@ struct SceneLoader::Build final : FieldContext {
     if (type->onePerObject)
       for (auto& existing : o.components_)
         if (existing->type_ == type) Fail(path, "a second " + typeName + ": an object holds at most one");
-    auto c = type->create();
+    where = path + ": " + typeName;
+    if (record) record->components.push_back({type, &cj, file, where});
+    FillComponent(cj, *type, o, path);
+  }
+
+  // A component of a known type, its fields read from `cj` (`where` set).
+  void FillComponent(const Json& cj, const ComponentType& type, SceneObject& o, const std::string& path) {
+    const std::string& typeName = type.name;
+    auto c = type.create();
     Component& comp = *c;
-    comp.type_ = type;
+    comp.type_ = &type;
     if (cj.contains("enabled")) {
       if (!cj["enabled"].is_boolean()) Fail(path, typeName + ".enabled: expected true or false");
       comp.enabled_ = cj["enabled"].get<bool>();
@@ -414,7 +551,6 @@ struct SceneLoader::Build final : FieldContext {
     ++o.componentsVersion_;
     o.AttachComponent(comp);
     JsonFieldReader reader(cj, *this);
-    where = path + ": " + typeName;
     try {
       comp.Fields(reader);
     } catch (const FieldError& e) {
@@ -422,6 +558,41 @@ struct SceneLoader::Build final : FieldContext {
     }
     const std::string unknown = reader.FirstUnknown(kComponentKeys);
     if (!unknown.empty()) Fail(path, typeName + ": unknown field '" + unknown + "'");
+  }
+
+  // Builds what BuildObject built when `p` was recorded, in the same order
+  // and with the same calls, reading only the components' fields.
+  SceneObject& Replay(const TemplatePlan& p, Transform* parent) {
+    const std::string own = file;
+    for (const TemplatePlan::Step& s : p.steps) {
+      auto& o = world.AdoptObject(std::make_unique<SceneObject>(world, s.name));
+      o.loading_ = true;
+      created.push_back(&o);
+      if (s.parent >= 0) o.transform().SetParent(&created[s.parent]->transform(), false);
+      else if (parent) o.transform().SetParent(parent, false);
+      else roots.push_back(&o);
+      scope = s.scope >= 0 ? Scope{created[s.scope], nullptr, s.scope} : Scope{};
+      if (s.tag) o.SetTag(*s.tag);
+      if (s.layer) o.SetLayer(*s.layer);
+      if (s.active) {
+        o.activeSelf_ = *s.active;
+        o.OnParentChanged();
+      }
+      if (s.id) ids.emplace(*s.id, &o);
+      for (const TemplatePlan::Move& m : s.transform) {
+        if (m.kind == TemplatePlan::Move::kPosition) o.transform().SetLocalPosition(m.v);
+        else if (m.kind == TemplatePlan::Move::kRotation) o.transform().SetLocalRotation(m.q);
+        else o.transform().SetLocalScale(m.v);
+      }
+      for (const TemplatePlan::Part& part : s.components) {
+        file = part.file;
+        where = part.where;
+        FillComponent(*part.json, *part.type, o, s.path);
+      }
+    }
+    file = own;
+    scope = Scope{};
+    return *created.front();
   }
 
   SceneObject* Walk(SceneObject* from, const std::vector<SceneObject*>* rootList,
@@ -524,6 +695,8 @@ struct SceneLoader::Build final : FieldContext {
   void Discard() {
     for (SceneObject* o : created) o->loading_ = false;
     for (SceneObject* r : roots) world.DestroyImmediate(*r);
+    // A copy placed under a parent is no root of its own.
+    if (roots.empty() && !created.empty()) world.DestroyImmediate(*created.front());
   }
 };
 
@@ -562,18 +735,52 @@ void SceneLoader::LoadScene(const std::filesystem::path& file) {
 
 SceneObject& SceneLoader::Instantiate(const Template& t, Transform* parent, const vec3* position,
                                       const quat* rotation) {
+  // The first copy of a template is built from its JSON and recorded.
+  const std::shared_ptr<const TemplatePlan> plan = CurrentPlan(t);
+  std::shared_ptr<TemplatePlan> recording;
+  if (!plan) recording = std::make_shared<TemplatePlan>();
+  SceneObject& root = Place(t, plan.get(), recording.get(), parent, position, rotation);
+  if (recording) KeepPlan(t, std::move(recording));
+  return root;
+}
+
+long SceneLoader::TemplatePlansMade() {
+  PlanCache& cache = ThePlans();
+  std::lock_guard lock(cache.mutex);
+  return cache.made;
+}
+
+SceneObject& SceneLoader::InstantiateThroughJson(const Template& t, Transform* parent) {
+  return Place(t, nullptr, nullptr, parent, nullptr, nullptr);
+}
+
+SceneObject& SceneLoader::Place(const Template& t, const TemplatePlan* plan, TemplatePlan* recording,
+                                Transform* parent, const vec3* position, const quat* rotation) {
   Build b(world_, t.source.string());
   SceneObject* root = nullptr;
   try {
-    // A copy's root keeps no id of the template's (most have none: no copy).
-    Json withoutId;
-    if (t.json.contains("id")) {
-      withoutId = t.json;
-      withoutId.erase("id");
-    }
     // A template's paths are relative to its own root.
     b.scope = Build::Scope{nullptr, nullptr};
-    root = &b.BuildObject(withoutId.is_null() ? t.json : withoutId, parent, "", 0);
+    if (plan) {
+      root = &b.Replay(*plan, parent);
+    } else {
+      const Json* from = &t.json;
+      if (recording) {
+        recording->source = t.json;
+        recording->contentDir = Paths::ContentDir();
+        from = &recording->source;
+        b.plan = recording;
+      }
+      // A copy's root keeps no id of the template's (most have none: no copy).
+      Json withoutId;
+      if (from->contains("id")) {
+        Json& stripped = recording ? *recording->merged.emplace_back(std::make_unique<Json>()) : withoutId;
+        stripped = *from;
+        stripped.erase("id");
+        from = &stripped;
+      }
+      root = &b.BuildObject(*from, parent, "", 0);
+    }
     for (auto& p : b.pending)
       if (!p.scope.root) p.scope.root = root;
     root->SetName(root->name() + "(Clone)");

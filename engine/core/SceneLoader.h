@@ -21,6 +21,7 @@
 namespace engine {
 
 class World;
+struct TemplatePlan;
 class SceneObject;
 class Transform;
 
@@ -35,8 +36,15 @@ class SceneLoader {
   explicit SceneLoader(World& world) : world_(world) {}
 
   void LoadScene(const std::filesystem::path& file);
+  // The first copy of a template in the process is built from its JSON; later
+  // ones follow what that build did (while the template's JSON and the files
+  // of the templates it uses are unchanged), reading only the fields again.
   SceneObject& Instantiate(const Template& t, Transform* parent, const vec3* position = nullptr,
                            const quat* rotation = nullptr);
+  // The same built from the JSON every time (slow): what Instantiate must equal.
+  SceneObject& InstantiateThroughJson(const Template& t, Transform* parent);
+  // Templates built from their JSON and recorded since the start (for tests).
+  static long TemplatePlansMade();
   // Copies field by field what Serialize writes and the loader reads back,
   // to the same values, without the JSON in between.
   SceneObject& Copy(const SceneObject& original, Transform* parent, const vec3* position = nullptr,
@@ -53,6 +61,8 @@ class SceneLoader {
 
  private:
   struct Build;
+  SceneObject& Place(const Template& t, const TemplatePlan* plan, TemplatePlan* recording, Transform* parent,
+                     const vec3* position, const quat* rotation);
   World& world_;
 };
 

@@ -2,6 +2,8 @@
 // copy equals the copy through the written form, field for field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -29,8 +31,8 @@ class NameLister final : public FieldVisitor {
 };
 
 // The first line where two written forms part, with the lines before it.
-std::string FirstDifference(const Json& a, const Json& b) {
-  std::istringstream x(a.dump(1)), y(b.dump(1));
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
   std::string l, r, before;
   while (true) {
     const bool more = static_cast<bool>(std::getline(x, l)), moreToo = static_cast<bool>(std::getline(y, r));
@@ -61,15 +63,23 @@ struct GameCopies : ::testing::Test {
   void ExpectSameCopy(const SceneObject& original) {
     SceneLoader loader(world());
     SceneObject& direct = loader.Copy(original, &holder->transform());
-    SceneObject& written = loader.CopyThroughJson(original, &holder->transform());
-    std::vector<RefBase> directRefs, writtenRefs;
-    const Json a = SceneLoader::Serialize(direct, directRefs);
-    const Json b = SceneLoader::Serialize(written, writtenRefs);
-    EXPECT_EQ(FirstDifference(a, b), "") << original.Path();
-    ASSERT_EQ(directRefs.size(), writtenRefs.size()) << original.Path();
-    for (size_t i = 0; i < directRefs.size(); ++i)
-      EXPECT_EQ(directRefs[i].GetObject(), writtenRefs[i].GetObject()) << original.Path() << " reference " << i;
     Note(direct);
+    ExpectSameTree(direct, loader.CopyThroughJson(original, &holder->transform()), original.Path());
+  }
+  // `separateBuilds`: each read a colour material of its own, named by the order made.
+  void ExpectSameTree(SceneObject& direct, SceneObject& written, const std::string& what, bool separateBuilds = false) {
+    std::vector<RefBase> directRefs, writtenRefs;
+    std::string a = SceneLoader::Serialize(direct, directRefs).dump(1);
+    std::string b = SceneLoader::Serialize(written, writtenRefs).dump(1);
+    if (separateBuilds) {
+      const std::regex made("\"runtime:[0-9]+\"");
+      a = std::regex_replace(a, made, "\"runtime\"");
+      b = std::regex_replace(b, made, "\"runtime\"");
+    }
+    EXPECT_EQ(FirstDifference(a, b), "") << what;
+    EXPECT_EQ(directRefs.size(), writtenRefs.size()) << what;
+    for (size_t i = 0; i < std::min(directRefs.size(), writtenRefs.size()); ++i)
+      EXPECT_EQ(directRefs[i].GetObject(), writtenRefs[i].GetObject()) << what << " reference " << i;
     world().DestroyImmediate(direct);
     world().DestroyImmediate(written);
   }
@@ -84,7 +94,13 @@ TEST_F(GameCopies, SceneLevelsAndEveryTypeCopyAsThroughTheirWrittenForm) {
     if (root != holder) ExpectSameCopy(*root);
   const auto levels = Resources::LoadAll("Levels");
   ASSERT_FALSE(levels.empty());
-  for (auto& t : levels) ExpectSameCopy(world().Instantiate(*t, &holder->transform()));
+  SceneLoader loader(world());
+  for (auto& t : levels) {
+    ExpectSameCopy(world().Instantiate(*t, &holder->transform()));
+    // Placed again, a level follows the build of its first copy: the same as built from its JSON.
+    ExpectSameTree(loader.Instantiate(*t, &holder->transform()), loader.InstantiateThroughJson(*t, &holder->transform()),
+                   t->source.string(), true);
+  }
   EXPECT_GT(typesSeen.size(), 20u) << "the scene and the levels hold most types";
 
   // The rest with their defaults; and no type names a field twice (written

@@ -1,6 +1,7 @@
 // Scene files, templates, copies, data assets and their errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "engine/core/ComponentRegistry.h"
@@ -353,6 +354,99 @@ TEST_F(SceneFiles, DataAssetJsonOverwritesOnlyTheNamedFields) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0]->name(), "b");  // Other/ before Settings/
   EXPECT_EQ(all[1]->volume, 1);
+}
+
+// A template's later copies follow what the build of its first copy did.
+// Each case changes something between two copies: the second must equal a
+// copy built from the JSON then (or fail with the same error), and the
+// template is built from its JSON again only when the change calls for it.
+TEST_F(SceneFiles, LaterCopiesOfATemplateEqualItsJsonWhateverChangedBetween) {
+  const std::string piece = R"({"name": "Piece", "tag": "Wall", "layer": 3, "transform": {"rotation": [0, 90, 0]},
+    "components": [{"type": "Mover", "speed": 2, "target": "Tip", "buddy": "."}],
+    "children": [{"name": "Tip", "active": false, "components": [{"type": "Mover", "enabled": false}]}]})";
+  const std::string level = R"({"name": "L", "id": "root", "components": [{"type": "Mover", "target": "#extra"}],
+    "children": [
+     {"name": "A", "template": "templates/Piece", "transform": {"position": [1, 2, 3]},
+      "components": [{"type": "Mover", "target": "/Outside", "label": "a"}]},
+     {"name": "B", "template": "templates/Piece", "children": [{"name": "Extra", "id": "extra",
+      "components": [{"type": "Odd", "turn": [10, 20, 30], "marks": ["#c", "Tip", "/Outside", null]}]}]},
+     {"name": "C", "id": "c", "transform": {"scale": [-0.0, 1, 2], "rotation": [0, 0, 0.6, 0.8]},
+      "components": [{"type": "Mover", "target": "B", "steps": [1, 2]}]}]})";
+  enum class Change { kNone, kPieceRewritten, kJsonInMemory, kZeroOfOtherSign, kOtherContentFolder, kOutsideGone, kPieceGone };
+  struct Case {
+    const char* what;
+    Change change;
+    long plans;         // made over both copies
+    const char* error;  // of the second copy, both ways; null: it copies
+  };
+  const Case cases[] = {
+      {"nothing", Change::kNone, 1, nullptr},
+      {"a piece's file rewritten", Change::kPieceRewritten, 2, nullptr},
+      {"the template's JSON changed in memory", Change::kJsonInMemory, 2, nullptr},
+      {"a zero of the other sign", Change::kZeroOfOtherSign, 2, nullptr},
+      {"another content folder", Change::kOtherContentFolder, 2, nullptr},
+      {"an object it names gone", Change::kOutsideGone, 1, "reference \"/Outside\" names no object"},
+      {"a piece's file gone", Change::kPieceGone, 1, "Piece.json: cannot open the file"},
+  };
+  auto write = [](const std::filesystem::path& root, const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel) << text;
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const auto dir = content.path() / ("case" + std::to_string(n)), other = content.path() / ("other" + std::to_string(n));
+    ++n;
+    write(dir, "templates/Piece.json", piece);
+    write(dir, "Levels/L.json", level);
+    Paths::SetContentDir(dir);
+    TestWorld tw;
+    SceneObject& outside = tw->CreateObject("Outside");
+    SceneObject& holder = tw->CreateObject("Holder");
+    SceneLoader loader(tw.world());
+    Template t = SceneLoader::LoadTemplate(dir / "Levels/L.json");
+    const long before = SceneLoader::TemplatePlansMade();
+    loader.Instantiate(t, &holder.transform());
+    switch (c.change) {
+      case Change::kNone: break;
+      case Change::kPieceRewritten:
+        write(dir, "templates/Piece.json", std::string(piece).replace(piece.find("\"layer\": 3"), 10, "\"layer\": 4"));
+        break;
+      case Change::kJsonInMemory: t.json["children"][0]["transform"]["position"] = {4, 5, 6}; break;
+      case Change::kZeroOfOtherSign: t.json["children"][2]["transform"]["scale"][0] = 0.0; break;
+      case Change::kOtherContentFolder:
+        write(other, "templates/Piece.json", std::string(piece).replace(piece.find("\"speed\": 2"), 10, "\"speed\": 7"));
+        Paths::SetContentDir(other);
+        break;
+      case Change::kOutsideGone: tw->DestroyImmediate(outside); break;
+      case Change::kPieceGone: std::filesystem::remove(dir / "templates/Piece.json"); break;
+    }
+    SceneObject *second = nullptr, *fromJson = nullptr;
+    std::string secondError, jsonError;
+    try { second = &loader.Instantiate(t, &holder.transform()); } catch (const ContentError& e) { secondError = e.what(); }
+    try { fromJson = &loader.InstantiateThroughJson(t, &holder.transform()); } catch (const ContentError& e) { jsonError = e.what(); }
+    EXPECT_EQ(SceneLoader::TemplatePlansMade() - before, c.plans) << c.what;
+    EXPECT_EQ(secondError, jsonError) << c.what;
+    if (c.error) {
+      EXPECT_NE(secondError.find(c.error), std::string::npos) << c.what << ": " << secondError;
+      EXPECT_EQ(holder.transform().children().size(), 1u) << c.what << ": a failed copy leaves nothing behind";
+      continue;
+    }
+    ASSERT_TRUE(second && fromJson) << c.what << ": " << secondError;
+    std::vector<RefBase> ra, rb;
+    const Json a = SceneLoader::Serialize(*second, ra), b = SceneLoader::Serialize(*fromJson, rb);
+    EXPECT_EQ(a.dump(), b.dump()) << c.what;
+    ASSERT_EQ(ra.size(), rb.size()) << c.what;
+    for (size_t i = 0; i < ra.size(); ++i) EXPECT_EQ(ra[i].GetObject(), rb[i].GetObject()) << c.what;
+    EXPECT_EQ(ra.size(), 2u) << c.what << ": Outside, from A's Mover and from Extra's marks";
+    // What each change changed, seen in the copy that followed it.
+    const Json& pieceA = a["children"][0];
+    EXPECT_EQ(pieceA["layer"], c.change == Change::kPieceRewritten ? 4 : 3) << c.what;
+    EXPECT_EQ(pieceA["components"][0]["speed"], c.change == Change::kOtherContentFolder ? 7.0 : 2.0) << c.what;
+    EXPECT_EQ(pieceA["transform"]["position"][0], c.change == Change::kJsonInMemory ? 4.0 : 1.0) << c.what;
+    EXPECT_EQ(std::signbit(second->FindInHierarchy("C")->transform().localScale().x), c.change != Change::kZeroOfOtherSign)
+        << c.what;
+    EXPECT_EQ(second->GetComponent<Mover>()->target.get(), second->FindInHierarchy("Extra")) << c.what;
+  }
 }
 
 }  // namespace
