@@ -260,6 +260,8 @@ PrefStore::PrefStore(std::filesystem::path file) : file_(std::move(file)), db_(s
   }
   if (r == OpenResult::Ok) {
     persistent_ = true;
+    // Started here, not at the first Save: starting a thread would cost that frame more than the save.
+    saver_ = std::make_unique<Saver>(file_);
     return;
   }
   // Nothing usable on disk (locked, read-only, could not be moved aside):
@@ -541,8 +543,7 @@ void PrefStore::Save() {
   if (!waiting_.empty()) Flush();
   // A checkpoint syncs the log to disk first, so everything written so far
   // also survives a power cut.
-  if (!saver_) saver_ = std::make_unique<Saver>(file_);
-  else if (const std::string failure = saver_->TakeError(); !failure.empty())
+  if (const std::string failure = saver_->TakeError(); !failure.empty())
     Log::Error("Preference store save failed: " + failure);
   saver_->Request();
 }

@@ -89,7 +89,7 @@ class PrefStore final : public Service {
 
   std::filesystem::path file_;
   std::unique_ptr<Db> db_;
-  std::unique_ptr<Saver> saver_;  // started by the first Save
+  std::unique_ptr<Saver> saver_;  // started with a store on disk it may write
   bool persistent_ = false;
 };
 
