@@ -173,7 +173,6 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 }
 
 bool Animator::TryTransition() {
-  if (quiet_ && !(NormalizedTime() >= quietBelow_)) return false;
   const AnimatorTransition* fired = nullptr;
   for (const AnimatorTransition& t : controller_->anyState) {
     if (t.target == state_ && !t.canTransitionToSelf) continue;
@@ -202,6 +201,7 @@ bool Animator::TryTransition() {
     for (const AnimatorTransition& t : controller_->states[state_].transitions) wait(t);
     quiet_ = true;
     quietBelow_ = due;
+    quietLength_ = controller_->StateLength(state_);
     return false;
   }
   for (const AnimatorCondition& c : fired->conditions)
@@ -230,7 +230,9 @@ void Animator::Evaluate(float dt) {
   dt *= speed;
   stateTime_ += dt * controller_->states[state_].speed;
   if (fading_) fadeTime_ += dt;
-  TryTransition();
+  // The normalized time as NormalizedTime() has it: the state and its
+  // length stay what they were while the animator is quiet.
+  if (!quiet_ || !(stateTime_ / quietLength_ < quietBelow_)) TryTransition();
   float w = 1;
   if (fading_) {
     w = fadeTime_ / fadeDuration_;

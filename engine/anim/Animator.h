@@ -108,6 +108,7 @@ class Animator : public Component {
   // nearest exit time not yet reached then): the try is skipped.
   bool quiet_ = false;
   float quietBelow_ = 0;
+  float quietLength_ = 1;  // the state's length, for its normalized time
   float stateTime_ = 0;
   bool fading_ = false;
   float fadeTime_ = 0;

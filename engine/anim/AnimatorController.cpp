@@ -19,7 +19,17 @@ int AnimatorController::Hash(std::string_view name) {
   return static_cast<int>(h);
 }
 
+void AnimatorController::IndexParameters() {
+  parameterHashes_.clear();
+  for (const AnimatorParameter& p : parameters) parameterHashes_.push_back(p.hash);
+}
+
 int AnimatorController::FindParameter(int hash) const {
+  if (parameterHashes_.size() == parameters.size()) {
+    for (size_t i = 0; i < parameterHashes_.size(); ++i)
+      if (parameterHashes_[i] == hash) return static_cast<int>(i);
+    return -1;
+  }
   for (size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].hash == hash) return static_cast<int>(i);
   return -1;

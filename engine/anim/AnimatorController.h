@@ -64,6 +64,9 @@ class AnimatorController {
   int entry = 0;
 
   int FindParameter(int hash) const;  // -1 if none
+  // Lists the parameters' hashes side by side for FindParameter; the loader
+  // calls it once the parameters are read.
+  void IndexParameters();
   int FindState(int hash) const;
   // Seconds that one exit-time unit stands for in the state: its clip's
   // length, or one second for a still pose or no clip.
@@ -73,6 +76,11 @@ class AnimatorController {
   // unchanged. Throws ContentError naming the file and the place.
   static std::shared_ptr<const AnimatorController> LoadNamed(const std::string& name);
   static std::shared_ptr<const AnimatorController> Load(const std::filesystem::path& file);
+
+ private:
+  // The characters set parameters every frame: a lookup reads these, not
+  // the entries with their names. Used while there are as many as entries.
+  std::vector<int> parameterHashes_;
 };
 
 // An Animator's "controller" field: the controller's name in the scene.

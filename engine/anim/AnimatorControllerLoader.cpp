@@ -101,6 +101,7 @@ class Reader {
         if (other.hash == p.hash) Fail(place, "parameter '" + p.name + "' clashes with '" + other.name + "'");
       c_.parameters.push_back(std::move(p));
     }
+    c_.IndexParameters();
   }
 
   void ReadClips(const Json& clips) {
