@@ -1,9 +1,9 @@
 #include "engine/camera/VirtualCamera.h"
 
 #include <atomic>
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/camera/CameraExtension.h"
 #include "engine/camera/CameraRig.h"
@@ -55,24 +55,31 @@ namespace {
 float Closing(float dt, float tau) { return tau <= 0 ? 1.f : 1.f - std::exp(-dt / tau); }
 
 // Bits, not values: -0 and 0 differ, and a NaN equals itself.
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool SameBits(const vec3& a, const vec3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
-bool SameBits(const quat& a, const quat& b) {
-  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Field by field: the struct's padding is not part of the state.
+// The floats in two runs (the padding after hasLookAt is not part of the
+// state), compared by the library's memcmp: shared code the frame keeps warm.
 bool SameBits(const CameraState& a, const CameraState& b) {
-  return SameBits(a.rawPosition, b.rawPosition) && SameBits(a.rawOrientation, b.rawOrientation) &&
-         SameBits(a.positionCorrection, b.positionCorrection) &&
-         SameBits(a.orientationCorrection, b.orientationCorrection) && SameBits(a.referenceUp, b.referenceUp) &&
-         a.hasLookAt == b.hasLookAt && SameBits(a.referenceLookAt, b.referenceLookAt);
+  constexpr size_t kFloats = offsetof(CameraState, hasLookAt);
+  static_assert(kFloats == 17 * sizeof(float), "rawPosition to referenceUp, without padding");
+  return std::memcmp(&a, &b, kFloats) == 0 && a.hasLookAt == b.hasLookAt &&
+         SameBits(a.referenceLookAt, b.referenceLookAt);
 }
-
 
 // A root's pose without the call: most cameras sit at the root.
-vec3 PositionOf(const Transform& t) { return t.parent() ? t.position() : t.localPosition(); }
-quat RotationOf(const Transform& t) { return t.parent() ? t.rotation() : t.localRotation(); }
+vec3 PositionOf(const Transform& t) {
+  if (!t.parent()) [[likely]]
+    return t.localPosition();
+  return t.position();
+}
+quat RotationOf(const Transform& t) {
+  if (!t.parent()) [[likely]]
+    return t.localRotation();
+  return t.rotation();
+}
 }  // namespace
 
 // The frame of a still camera runs only RunPipeline's own lines and the

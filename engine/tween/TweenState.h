@@ -29,7 +29,6 @@ struct TweenState {
   Ease ease = Ease::Linear;
   int loops = 1;  // -1: forever
   LoopType loopType = LoopType::Restart;
-  std::function<void()> onComplete;
 
   double clock = 0;    // scaled time of the last update (top level only)
   double elapsed = 0;  // within the current loop
@@ -38,6 +37,9 @@ struct TweenState {
   bool killed = false;
   bool finished = false;
   bool inSequence = false;
+
+  // Above, what every frame reads; below, what it rarely does.
+  std::function<void()> onComplete;
 
   std::vector<std::shared_ptr<TweenState>> children;  // a sequence's, in order
   size_t current = 0;
