@@ -65,7 +65,7 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::Changed() {
-  if (record_) physics_->scene(gameObject()).Rebuild(*record_);
+  if (record_) physics_->scene(gameObject()).Rebuild(*record_, true);
 }
 
 void Rigidbody::SetMass(float m) {
@@ -123,6 +123,7 @@ void Rigidbody::SetVelocity(const vec3& v) {
     // A sleeping body would drop it at the next step.
     record_->body->activate(true);
     record_->body->setLinearVelocity(ToBt(v));
+    record_->NoteVelocity();
   }
 }
 
@@ -141,6 +142,7 @@ void Rigidbody::AddImpulse(const vec3& impulse) {
   } else if (record_->dynamic) {
     record_->body->activate(true);
     record_->body->applyCentralImpulse(ToBt(impulse));
+    record_->NoteVelocity();
   }
 }
 
@@ -176,6 +178,7 @@ void Rigidbody::Sleep() {
   b.setLinearVelocity(btVector3(0, 0, 0));
   b.setAngularVelocity(btVector3(0, 0, 0));
   b.forceActivationState(ISLAND_SLEEPING);
+  record_->NoteVelocity();
 }
 
 void Rigidbody::WakeUp() {

@@ -1,6 +1,7 @@
 // Contact-began reports: once per touching pair, to both sides, with
 // normals toward the receiver and the speed from before the step.
 #include <cmath>
+#include <functional>
 
 #include "tests/physics/PhysicsTestScene.h"
 
@@ -138,6 +139,71 @@ TEST_F(ContactReports, StaticAndKinematicCollidersDoNotReportToEachOther) {
   Record(paddle);
   Steps(20);
   EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ContactReports, TheSpeedReportedIsTheOneTheStepBeganWith) {
+  // However game code set it between steps. Most cases put the ball into
+  // the floor too, so the contact begins at the very next step.
+  physics->SetGravity({0, 0, 0});
+  SceneObject& floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+  Record(floor);
+  const vec3 dent(0, 0.24f, 0);
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&, Rigidbody&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](SceneObject&, Rigidbody&) {}},
+      {"set", [&](SceneObject& o, Rigidbody& rb) {
+         o.transform().SetPosition(dent);
+         rb.SetVelocity({0.5f, -4, 0});
+       }},
+      {"pushed", [&](SceneObject& o, Rigidbody& rb) {
+         o.transform().SetPosition(dent);
+         rb.AddImpulse({0, -3, 1});
+       }},
+      {"set, then heavier", [&](SceneObject& o, Rigidbody& rb) {
+         rb.SetVelocity({0, -5, 0});
+         rb.SetMass(3);
+         o.transform().SetPosition(dent);
+       }},
+      {"put to sleep", [&](SceneObject& o, Rigidbody& rb) {
+         o.transform().SetPosition(dent);
+         rb.Sleep();
+         rb.WakeUp();
+       }},
+      {"away and back with a speed of its own", [&](SceneObject& o, Rigidbody& rb) {
+         rb.SetEnabled(false);
+         rb.SetVelocity({1, -4.5f, 0});
+         rb.SetEnabled(true);
+         o.transform().SetPosition(dent);
+       }},
+      {"teleported, keeping its speed", [&](SceneObject& o, Rigidbody&) { o.transform().SetPosition(dent); }},
+      {"held in the floor, then let go", [&](SceneObject& o, Rigidbody& rb) {
+         rb.SetKinematic(true);
+         o.transform().SetPosition(dent);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reports.clear();
+    SceneObject& ball = Ball("Ball", {0, 0.36f, 0});
+    Rigidbody& rb = *ball.GetComponent<Rigidbody>();
+    rb.SetVelocity({0, -1, 0});
+    Steps(3);
+    c.change(ball, rb);
+    std::vector<vec3> before;  // the ball's velocity before each step from here
+    for (int i = 0; i < 100 && Of("contact").empty(); ++i) {
+      if (i == 1 && rb.isKinematic()) rb.SetKinematic(false);
+      before.push_back(rb.velocity());
+      Steps(1);
+    }
+    const auto hits = Of("contact");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].relativeVelocity, before.back());
+    if (std::string(c.what) != "nothing") EXPECT_LE(before.size(), 2u) << "began at once";
+    tw->DestroyImmediate(ball);
+  }
 }
 
 }  // namespace

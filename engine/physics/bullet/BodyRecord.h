@@ -90,7 +90,16 @@ struct BodyRecord {
   PhysicsMaterial material;  // of the first solid collider
 
   TransformStamp stamp;
+  // What the last step's contact reports read: a dynamic body's velocity
+  // as the step began, a kinematic one's speed during it, else zero.
   vec3 preVelocity{0.f};
+  // A dynamic body's velocity as the next step begins: noted after each
+  // step and at every change between steps (only Rigidbody and the scene
+  // change velocities outside a step).
+  vec3 startVelocity{0.f};
+  void NoteVelocity() {
+    if (dynamic) startVelocity = ToVec(body->getLinearVelocity());
+  }
   bool hasMovePosition = false, hasMoveRotation = false;
   vec3 movePosition{0.f};
   float movePushSpeed = -1;  // none

@@ -105,11 +105,12 @@ void BulletScene::Attach(Rigidbody& rb) {
   BodyRecord& r = RecordFor(rb.gameObject());
   r.rigidbody = &rb;
   rb.record_ = &r;
-  Rebuild(r);
+  Rebuild(r, true);
   if (r.dynamic) {
     // The velocity it had while out of the world (a scene value, or from before).
     r.body->setLinearVelocity(ToBt(rb.velocity_));
     r.body->setAngularVelocity(ToBt(rb.angularVelocity_));
+    r.NoteVelocity();
   }
   joints_.ConnectWaiting();
 }
@@ -124,7 +125,7 @@ void BulletScene::Detach(Rigidbody& rb) {
   joints_.Disconnect(*r);
   r->rigidbody = nullptr;
   rb.record_ = nullptr;
-  Rebuild(*r);
+  Rebuild(*r, true);
   DropIfEmpty(*r);
 }
 
@@ -158,7 +159,7 @@ void BulletScene::TakeOut(BodyRecord& r) {
   r.triggers.clear();
 }
 
-void BulletScene::Rebuild(BodyRecord& r) {
+void BulletScene::Rebuild(BodyRecord& r, bool keepShapes) {
   const Transform& t = r.object->transform();
   const bool hadBody = r.body && r.inWorld;
   const btTransform pose = hadBody ? r.body->getWorldTransform() : ToBt(t.position(), t.rotation());
@@ -169,12 +170,14 @@ void BulletScene::Rebuild(BodyRecord& r) {
   }
   TakeOut(r);
 
-  std::vector<Collider*> triggers;
-  r.solids.clear();
-  for (Collider* c : r.colliders) (c->isTrigger() ? triggers : r.solids).push_back(c);
-  r.bakedScale = glm::abs(t.lossyScale());
+  std::vector<Collider*> triggers, solids;
+  for (Collider* c : r.colliders) (c->isTrigger() ? triggers : solids).push_back(c);
+  const vec3 scale = glm::abs(t.lossyScale());
+  keepShapes = keepShapes && r.body && solids == r.solids && scale == r.bakedScale;
+  r.solids = std::move(solids);
+  r.bakedScale = scale;
   if (r.rigidbody || !r.solids.empty()) {
-    BuildBody(r, pose, v, w);
+    BuildBody(r, pose, v, w, keepShapes);
   } else if (r.body) {
     r.body.reset();
     r.wrapper.reset();
@@ -185,6 +188,7 @@ void BulletScene::Rebuild(BodyRecord& r) {
   // Only dynamic bodies note a velocity before each step (kinematic ones
   // after it); the rest report none.
   if (!r.dynamic) r.preVelocity = vec3(0.f);
+  r.NoteVelocity();
   if (!hadBody) r.stamp.Record(t);
   writeOrderDirty_ = true;
   // Its transform may be one no mark covers yet.
@@ -193,7 +197,7 @@ void BulletScene::Rebuild(BodyRecord& r) {
   Touched(r);
 }
 
-void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& v, const vec3& w) {
+void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& v, const vec3& w, bool keepShapes) {
   Rigidbody* rb = r.rigidbody;
   r.kinematic = rb && rb->isKinematic();
   r.dynamic = rb && !r.kinematic;
@@ -203,22 +207,27 @@ void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& 
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::unique_ptr<btCollisionShape> wrapper;
   btCollisionShape* shape = nullptr;
-  for (Collider* c : r.solids) shapes.push_back(MakeShape(c->Shape(), r.bakedScale));
-  r.compound = false;
-  if (r.solids.size() == 1 && r.solids[0]->center() == vec3(0.f)) {
-    shape = shapes[0].get();
-  } else if (r.solids.empty()) {
-    wrapper = std::make_unique<btEmptyShape>();
-    shape = wrapper.get();
+  if (keepShapes) {
+    // Bullet keeps nothing of a body's own in its shapes.
+    shape = r.wrapper ? r.wrapper.get() : r.solidShapes[0].get();
   } else {
-    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(r.solids.size()));
-    for (size_t i = 0; i < r.solids.size(); ++i) {
-      const btTransform local(btQuaternion::getIdentity(), ToBt(r.solids[i]->center() * r.bakedScale));
-      compound->addChildShape(local, shapes[i].get());
+    for (Collider* c : r.solids) shapes.push_back(MakeShape(c->Shape(), r.bakedScale));
+    r.compound = false;
+    if (r.solids.size() == 1 && r.solids[0]->center() == vec3(0.f)) {
+      shape = shapes[0].get();
+    } else if (r.solids.empty()) {
+      wrapper = std::make_unique<btEmptyShape>();
+      shape = wrapper.get();
+    } else {
+      auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(r.solids.size()));
+      for (size_t i = 0; i < r.solids.size(); ++i) {
+        const btTransform local(btQuaternion::getIdentity(), ToBt(r.solids[i]->center() * r.bakedScale));
+        compound->addChildShape(local, shapes[i].get());
+      }
+      shape = compound.get();
+      wrapper = std::move(compound);
+      r.compound = true;
     }
-    shape = compound.get();
-    wrapper = std::move(compound);
-    r.compound = true;
   }
 
   const float mass = rb ? rb->mass() : 0.f;
@@ -234,9 +243,11 @@ void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& 
   } else {
     r.body->setCollisionShape(shape);
   }
-  // Old shapes go only now: the body no longer points at them.
-  r.solidShapes = std::move(shapes);
-  r.wrapper = std::move(wrapper);
+  if (!keepShapes) {
+    // Old shapes go only now: the body no longer points at them.
+    r.solidShapes = std::move(shapes);
+    r.wrapper = std::move(wrapper);
+  }
 
   btRigidBody& body = *r.body;
   int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -313,7 +324,7 @@ void BulletScene::DropIfEmpty(BodyRecord& r) {
   if (r.rigidbody || !r.colliders.empty()) return;
   TakeOut(r);
   byObject_.erase(r.object);
-  std::erase(movers_, &r);
+  std::erase_if(movers_, [&](const Mover& m) { return m.record == &r; });
   std::erase(moves_, &r);
   std::erase(posed_, &r);
   std::erase_if(records_, [&](const auto& p) { return p.get() == &r; });
@@ -405,24 +416,21 @@ void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
     else r.moveQueued = false;
   }
   moves_.resize(kept);
-  if (writeOrderDirty_) RefreshWriteOrder();
-  // Nothing before the step touches a velocity: the "before" of contact
-  // reports.
-  for (BodyRecord* r : movers_)
-    if (r->dynamic) r->preVelocity = ToVec(r->body->getLinearVelocity());
 }
 
 void BulletScene::RefreshWriteOrder() {
   movers_.clear();
   for (auto& r : records_)
-    if (r->body && (r->dynamic || r->kinematic)) movers_.push_back(r.get());
-  std::stable_sort(movers_.begin(), movers_.end(),
-                   [](const BodyRecord* a, const BodyRecord* b) { return a->stamp.depth() < b->stamp.depth(); });
+    if (r->body && (r->dynamic || r->kinematic)) movers_.push_back({r.get(), r->body.get(), LayerOf(*r), r->dynamic});
+  std::stable_sort(movers_.begin(), movers_.end(), [](const Mover& a, const Mover& b) {
+    return a.record->stamp.depth() < b.record->stamp.depth();
+  });
+  moverLayerChanges_ = SceneObject::LayerChanges();
   writeOrderDirty_ = false;
 }
 
 void BulletScene::AfterStep() {
-  if (writeOrderDirty_) RefreshWriteOrder();
+  if (writeOrderDirty_ || SceneObject::LayerChanges() != moverLayerChanges_) RefreshWriteOrder();
   // Moving bodies were stepped, and the poses handed over since the last
   // step had their bounds brought up to date by it. (Records with no
   // body hold only triggers, which queries never see.)
@@ -434,14 +442,23 @@ void BulletScene::AfterStep() {
   // These writes need no look before the next step, unless some chain
   // runs through a written transform (a held ball's hand).
   bool seen = Transform::mirroredWrites() == seenWrites_ && Transform::mirrorGeneration() == markedGeneration_;
-  for (BodyRecord* r : movers_) {
-    btRigidBody& body = *r->body;
-    ++queryEpoch_[LayerOf(*r)];
-    // Kinematic bodies travelled at the speed Bullet worked out for the step.
-    if (r->kinematic) r->preVelocity = ToVec(body.getLinearVelocity());
-    const bool moved = r->dynamic ? body.isActive() : r->writeBack;
-    r->writeBack = false;
-    if (!moved) continue;
+  for (const Mover& m : movers_) {
+    btRigidBody& body = *m.body;
+    ++queryEpoch_[m.layer];
+    BodyRecord* r = m.record;
+    if (m.dynamic) {
+      // The "before" of this step's contact reports, and of the next one's.
+      r->preVelocity = r->startVelocity;
+      r->startVelocity = ToVec(body.getLinearVelocity());
+      r->writeBack = false;
+      if (!body.isActive()) continue;
+    } else {
+      // Kinematic bodies travelled at the speed Bullet worked out for the step.
+      r->preVelocity = ToVec(body.getLinearVelocity());
+      const bool moved = r->writeBack;
+      r->writeBack = false;
+      if (!moved) continue;
+    }
     const btTransform& pose = body.getWorldTransform();
     Transform& t = r->object->transform();
     if (t.mirroredAsAncestor()) seen = false;

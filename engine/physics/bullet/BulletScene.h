@@ -33,7 +33,9 @@ class BulletScene {
   void Detach(Rigidbody& rb);
   void Attach(Collider& c);
   void Detach(Collider& c);
-  void Rebuild(BodyRecord& r);
+  // With keepShapes (a change to the Rigidbody alone), the body keeps its
+  // shapes when its solid colliders and scale are the ones they were made for.
+  void Rebuild(BodyRecord& r, bool keepShapes = false);
   BodyRecord* RecordOf(const SceneObject& o) const;
   // A physics move was set on the record's Rigidbody: taken at the next step.
   void QueueMove(BodyRecord& r);
@@ -85,7 +87,8 @@ class BulletScene {
  private:
   BodyRecord& RecordFor(SceneObject& o);
   void TakeOut(BodyRecord& r);
-  void BuildBody(BodyRecord& r, const btTransform& pose, const vec3& velocity, const vec3& angularVelocity);
+  void BuildBody(BodyRecord& r, const btTransform& pose, const vec3& velocity, const vec3& angularVelocity,
+                 bool keepShapes);
   void BuildTriggers(BodyRecord& r, const std::vector<Collider*>& triggers);
   void DropIfEmpty(BodyRecord& r);
   // Hands what game code wrote to transforms to Bullet (see Rigidbody.h).
@@ -103,7 +106,16 @@ class BulletScene {
 
   std::vector<std::unique_ptr<BodyRecord>> records_;  // creation order
   std::unordered_map<const SceneObject*, BodyRecord*> byObject_;  // lookup only
-  std::vector<BodyRecord*> movers_;  // dynamic and kinematic, parents before children
+  // Dynamic and kinematic bodies, parents before children, with what the
+  // walk after each step asks of every one (records lie far apart).
+  struct Mover {
+    BodyRecord* record;
+    btRigidBody* body;
+    int layer;
+    bool dynamic;
+  };
+  std::vector<Mover> movers_;
+  uint64_t moverLayerChanges_ = 0;
   bool writeOrderDirty_ = true;
   std::vector<BodyRecord*> moves_;  // with a physics move pending
   std::vector<BodyRecord*> posed_;  // posed since the last step
