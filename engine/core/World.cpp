@@ -59,29 +59,27 @@ int Rank(ServiceSlot s) {
 }  // namespace
 
 void World::OrderServices() {
-  std::stable_sort(services_.begin(), services_.end(),
-                   [](const auto& a, const auto& b) { return Rank(a.second->slot()) < Rank(b.second->slot()); });
+  std::stable_sort(services_.begin(), services_.end(), [](const ServiceEntry& a, const ServiceEntry& b) {
+    return Rank(a.service->slot()) < Rank(b.service->slot());
+  });
   for (int h = 0; h < kServiceHookCount; ++h) {
     hooks_[h].clear();
-    for (auto& [id, s] : services_)
-      if (!(s->unusedHooks() & (1u << h))) hooks_[h].push_back(s.get());
+    for (const ServiceEntry& e : services_)
+      if (!(e.service->unusedHooks() & (1u << h))) hooks_[h].push_back({e.service.get(), e.calls[h]});
   }
 }
 
-namespace {
-// Calls `hook` on the services of one hook's list, in order, then drops
-// those that turned out to leave it to the default.
-template <class F>
-void EachService(std::vector<Service*> (&hooks)[kServiceHookCount], ServiceHook bit, F&& hook) {
-  std::vector<Service*>& list = hooks[std::countr_zero(static_cast<unsigned>(bit))];
+// Calls one hook on the services of its list, in order, then drops those
+// that turned out to leave it to the default.
+void World::RunHook(ServiceHook bit, double dt) {
+  std::vector<HookEntry>& list = hooks_[std::countr_zero(static_cast<unsigned>(bit))];
   bool unused = false;
   for (size_t i = 0; i < list.size(); ++i) {
-    hook(*list[i]);
-    unused = unused || (list[i]->unusedHooks() & bit);
+    list[i].call(*list[i].service, *this, dt);
+    unused = unused || (list[i].service->unusedHooks() & bit);
   }
-  if (unused) std::erase_if(list, [bit](const Service* s) { return (s->unusedHooks() & bit) != 0; });
+  if (unused) std::erase_if(list, [bit](const HookEntry& e) { return (e.service->unusedHooks() & bit) != 0; });
 }
-}  // namespace
 
 World* World::Active() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
 
@@ -103,7 +101,7 @@ World::~World() {
 
 void World::Frame(double realDt) {
   // 1. Input.
-  EachService(hooks_, kPollInputHook, [&](Service& s) { s.PollInput(*this); });
+  RunHook(kPollInputHook);
 
   // 2. Clocks.
   time_.frameCount++;
@@ -131,7 +129,7 @@ void World::Frame(double realDt) {
     time_.fixedTime += dt;
     time_.inFixedStep = true;
     time_.fixedStepsLeft = std::max(1, due - ticks);
-    EachService(hooks_, kFixedStepHook, [&](Service& s) { s.FixedStep(*this, dt); });
+    RunHook(kFixedStepHook, dt);
     time_.inFixedStep = false;
     ++ticks;
   }
@@ -149,17 +147,17 @@ void World::Frame(double realDt) {
   routines_.ResumeDue();
 
   // 7. Tweens.
-  EachService(hooks_, kAfterUpdateHook, [&](Service& s) { s.AfterUpdate(*this); });
+  RunHook(kAfterUpdateHook);
 
   // 8. After-update: components (follow camera), then the camera rig.
   lateUpdating_.Walk(nextSerial_, [](Component& c, RunList::Call call) {
     ZANDREL_ASSERT(Runs(c) && c.started_, "a component that cannot run is on the late-update list");
     call(c);
   });
-  EachService(hooks_, kAfterLateUpdateHook, [&](Service& s) { s.AfterLateUpdate(*this); });
+  RunHook(kAfterLateUpdateHook);
 
   // 9. Render, then the routines waiting for the end of the frame.
-  EachService(hooks_, kRenderHook, [&](Service& s) { s.Render(*this); });
+  RunHook(kRenderHook);
   routines_.ResumeEndOfFrame();
 
   // 10. Destruction, then a requested scene load.
@@ -169,7 +167,7 @@ void World::Frame(double realDt) {
     pendingScene_.clear();
     LoadSceneNow(name);
   }
-  EachService(hooks_, kEndOfFrameHook, [&](Service& s) { s.EndOfFrame(*this); });
+  RunHook(kEndOfFrameHook);
 }
 
 void World::RunPendingStarts() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -23,6 +24,32 @@ namespace detail {
 int NextTypedListId();
 template <class T>
 inline const int kTypedListId = NextTypedListId();
+
+// A service's frame hooks, by ServiceHook bit. A final type's own are called
+// directly (its object is of that very type); any other's through its vtable.
+using ServiceCall = void (*)(Service&, World&, double dt);
+template <class T, bool Direct = std::is_final_v<T>>
+struct ServiceCalls {
+  static constexpr ServiceCall hooks[kServiceHookCount] = {
+      [](Service& s, World& w, double) { s.PollInput(w); },
+      [](Service& s, World& w, double dt) { s.FixedStep(w, dt); },
+      [](Service& s, World& w, double) { s.AfterUpdate(w); },
+      [](Service& s, World& w, double) { s.AfterLateUpdate(w); },
+      [](Service& s, World& w, double) { s.Render(w); },
+      [](Service& s, World& w, double) { s.EndOfFrame(w); },
+  };
+};
+template <class T>
+struct ServiceCalls<T, true> {
+  static constexpr ServiceCall hooks[kServiceHookCount] = {
+      [](Service& s, World& w, double) { static_cast<T&>(s).T::PollInput(w); },
+      [](Service& s, World& w, double dt) { static_cast<T&>(s).T::FixedStep(w, dt); },
+      [](Service& s, World& w, double) { static_cast<T&>(s).T::AfterUpdate(w); },
+      [](Service& s, World& w, double) { static_cast<T&>(s).T::AfterLateUpdate(w); },
+      [](Service& s, World& w, double) { static_cast<T&>(s).T::Render(w); },
+      [](Service& s, World& w, double) { static_cast<T&>(s).T::EndOfFrame(w); },
+  };
+};
 }  // namespace detail
 
 // The components of one type a world keeps at hand, as T*.
@@ -155,9 +182,19 @@ class World {
   Time time_;
   Random random_;
   RoutineScheduler routines_;
-  std::vector<std::pair<int, std::unique_ptr<Service>>> services_;
+  struct ServiceEntry {
+    int id;
+    std::unique_ptr<Service> service;
+    const detail::ServiceCall* calls;  // by hook
+  };
+  std::vector<ServiceEntry> services_;
   // Per hook, in the order of services_: those not yet found to leave it to the default.
-  std::vector<Service*> hooks_[kServiceHookCount];
+  struct HookEntry {
+    Service* service;
+    detail::ServiceCall call;
+  };
+  std::vector<HookEntry> hooks_[kServiceHookCount];
+  void RunHook(ServiceHook bit, double dt = 0);
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once gone
   std::vector<uint64_t> serials_;       // of components_, slot for slot (so a slot is found by its serial)
@@ -186,13 +223,15 @@ template <class T>
 T& World::AddService(std::unique_ptr<T> service) {
   T& ref = *service;
   const int id = detail::kServiceTypeId<T>;
-  for (auto& [sid, s] : services_)
-    if (sid == id) {
-      s = std::move(service);
+  const detail::ServiceCall* calls = detail::ServiceCalls<T>::hooks;
+  for (auto& e : services_)
+    if (e.id == id) {
+      e.service = std::move(service);
+      e.calls = calls;
       OrderServices();
       return ref;
     }
-  services_.emplace_back(id, std::move(service));
+  services_.push_back({id, std::move(service), calls});
   OrderServices();
   return ref;
 }
@@ -200,8 +239,8 @@ T& World::AddService(std::unique_ptr<T> service) {
 template <class T>
 T* World::GetService() const {
   const int id = detail::kServiceTypeId<T>;
-  for (auto& [sid, s] : services_)
-    if (sid == id) return static_cast<T*>(s.get());
+  for (auto& e : services_)
+    if (e.id == id) return static_cast<T*>(e.service.get());
   return nullptr;
 }
 

@@ -143,6 +143,33 @@ TEST_F(FrameOrder, ServicesAddedOrReplacedLaterRunInTheirSlots) {
   EXPECT_EQ(trace, expected);
 }
 
+// A final service's hooks are called without the virtual lookup; any other
+// goes through it, so a subclass added under its base's type keeps its own.
+// Hooks left to the default are found and dropped either way.
+TEST_F(FrameOrder, ServiceHooksReachTheOverridesOfTheObjectAdded) {
+  struct Direct final : Service {
+    void PollInput(World&) override { Note("direct.input"); }
+    void Render(World&) override { Note("direct.render"); }
+  };
+  struct Base : Service {
+    void Render(World&) override { Note("base.render"); }
+  };
+  struct Sub : Base {
+    void Render(World&) override { Note("sub.render"); }
+    void EndOfFrame(World&) override { Note("sub.end"); }
+  };
+  TestWorld tw(0.02);
+  auto& direct = tw->AddService(std::make_unique<Direct>());
+  tw->AddService<Base>(std::make_unique<Sub>());
+  tw.Step(2);
+  const std::vector<std::string> frame = {"direct.input", "direct.render", "sub.render", "sub.end"};
+  std::vector<std::string> expected = frame;
+  expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(direct.unusedHooks(), kFixedStepHook | kAfterUpdateHook | kAfterLateUpdateHook | kEndOfFrameHook);
+  EXPECT_NE(tw->GetService<Base>(), nullptr);
+}
+
 TEST(FixedSteps, FollowTheScaledClockAndAreCappedPerFrame) {
   struct Counter : Service {
     int steps = 0;
