@@ -138,6 +138,9 @@ class World {
   // nobody sees: the bone poses of animators, the motion of particles.
   bool drawn() const { return drawn_; }
   void SetDrawn(bool drawn) { drawn_ = drawn; }
+  // Seeds for the effects' own random streams, in the order they first
+  // draw: one world's effects never depend on what another world drew.
+  uint32_t NextEffectSeed() { return nextEffectSeed_++; }
 
   std::vector<SceneObject*> RootObjects() const;
   SceneObject* FindByName(std::string_view name) const;  // depth-first over roots
@@ -217,6 +220,7 @@ class World {
   double fixedAccumulator_ = 0;
   bool tearingDown_ = false;
   bool drawn_ = true;
+  uint32_t nextEffectSeed_ = 1;
 };
 
 template <class T>

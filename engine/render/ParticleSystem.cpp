@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -71,7 +72,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() {
   playing_ = false;
-  particles_.clear();
+  Drop();
 }
 
 void ParticleSystem::Play() {
@@ -87,14 +88,13 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Stop(bool clear) {
   playing_ = false;
-  if (clear) particles_.clear();
+  if (clear) Drop();
 }
 
 float ParticleSystem::RandomIn(vec2 range) {
   if (!seeded_) {
     // Effects draw from their own stream so they never shift the game's.
-    static uint32_t counter = 1;
-    rng_.seed(counter++);
+    rng_.seed(world().NextEffectSeed());
     seeded_ = true;
   }
   const float u = std::uniform_real_distribution<float>(0.f, 1.f)(rng_);
@@ -104,12 +104,20 @@ float ParticleSystem::RandomIn(vec2 range) {
 void ParticleSystem::Emit(int count) {
   // Never more tries than there is room: a huge count must not stall a frame.
   count = std::min(count, maxParticles - static_cast<int>(particles_.size()));
-  if (count > 0) SetIdle(false);
-  for (int i = 0; i < count; ++i) EmitOne();
+  if (count <= 0) return;
+  SetIdle(false);
+  // The shape and whether anyone looks hold for the whole call.
+  const Shape kind = shape == "Cone"         ? Shape::Cone
+                     : shape == "Hemisphere" ? Shape::Hemisphere
+                     : shape == "Point"      ? Shape::Point
+                                             : Shape::Sphere;
+  const bool drawn = world().drawn();
+  if (drawn) Ungroup();
+  else Group();
+  for (int i = 0; i < count; ++i) EmitOne(kind, drawn);
 }
 
-void ParticleSystem::EmitOne() {
-  if (static_cast<int>(particles_.size()) >= maxParticles) return;
+void ParticleSystem::EmitOne(Shape kind, bool drawn) {
   Particle p;
   // The draws come in the same order seen or unseen: they decide the
   // lifetimes, and so when a system is done. Unseen, nothing reads where a
@@ -119,7 +127,7 @@ void ParticleSystem::EmitOne() {
     dir = {RandomIn({-1, 1}), RandomIn({-1, 1}), RandomIn({-1, 1})};
   } while (glm::dot(dir, dir) > 1 || glm::dot(dir, dir) < 1e-4f);
   const float reach = RandomIn({0, 1});
-  const bool cone = shape == "Cone";
+  const bool cone = kind == Shape::Cone;
   float coneDraw = 0, around = 0;
   if (cone) {
     coneDraw = RandomIn({0, 1});
@@ -133,25 +141,98 @@ void ParticleSystem::EmitOne() {
   p.tumblePhase = RandomIn({0, 6.2831853f});
   if (!startColors.empty())
     p.color = startColors[std::min<size_t>(size_t(RandomIn({0, 1}) * startColors.size()), startColors.size() - 1)];
-  if (world().drawn()) {
+  if (drawn) {
     const vec3 origin = transform().position();
     const quat rot = transform().rotation();
     dir = glm::normalize(dir);
     vec3 offset = dir * shapeRadius * reach;
-    if (shape == "Hemisphere") {
+    if (kind == Shape::Hemisphere) {
       dir.y = std::abs(dir.y);
       offset.y = std::abs(offset.y);
     } else if (cone) {
       const float angle = shapeAngle * kDeg2Rad * std::sqrt(coneDraw);
       dir = {std::sin(angle) * std::cos(around), std::sin(angle) * std::sin(around), std::cos(angle)};
       offset = vec3(dir.x, dir.y, 0) * shapeRadius;
-    } else if (shape == "Point") {
+    } else if (kind == Shape::Point) {
       offset = vec3(0.f);
     }
     p.position = origin + rot * offset;
     p.velocity = rot * dir * speed;
   }
   particles_.push_back(p);
+  if (drawn) return;
+  // Not aged yet: one with the last run if that one has not been either.
+  if (!cohorts_.empty() && cohorts_.back().age == 0) {
+    Cohort& c = cohorts_.back();
+    ++c.end;
+    c.soonest = std::min(c.soonest, p.lifetime);
+  } else {
+    cohorts_.push_back({static_cast<uint32_t>(particles_.size()), 0.f, p.lifetime});
+  }
+}
+
+void ParticleSystem::Group() {
+  if (grouped_) return;
+  grouped_ = true;
+  cohorts_.clear();
+  for (uint32_t i = 0; i < particles_.size(); ++i) {
+    const Particle& p = particles_[i];
+    if (!cohorts_.empty() && cohorts_.back().age == p.age) {
+      ++cohorts_.back().end;
+      cohorts_.back().soonest = std::min(cohorts_.back().soonest, p.lifetime);
+    } else {
+      cohorts_.push_back({i + 1, p.age, p.lifetime});
+    }
+  }
+}
+
+void ParticleSystem::WriteAges() const {
+  uint32_t i = 0;
+  for (const Cohort& c : cohorts_)
+    for (; i < c.end; ++i) particles_[i].age = c.age;
+}
+
+void ParticleSystem::Ungroup() {
+  if (!grouped_) return;
+  WriteAges();
+  cohorts_.clear();
+  grouped_ = false;
+}
+
+void ParticleSystem::AgeUnseen(float dt) {
+  Group();
+  bool dies = false;
+  for (Cohort& c : cohorts_) {
+    c.age += dt;
+    dies |= c.age >= c.soonest;
+  }
+  if (!dies) return;
+  // Drop the dead in one pass, keeping the order.
+  uint32_t out = 0, begin = 0;
+  size_t kept = 0;
+  for (Cohort c : cohorts_) {
+    const uint32_t from = out;
+    if (c.age >= c.soonest) {
+      c.soonest = std::numeric_limits<float>::infinity();
+      for (uint32_t i = begin; i < c.end; ++i) {
+        Particle& p = particles_[i];
+        if (c.age >= p.lifetime) continue;
+        c.soonest = std::min(c.soonest, p.lifetime);
+        if (out != i) particles_[out] = p;
+        ++out;
+      }
+    } else if (out == begin) {
+      out = c.end;
+    } else {
+      for (uint32_t i = begin; i < c.end; ++i) particles_[out++] = particles_[i];
+    }
+    begin = c.end;
+    if (out == from) continue;  // none left
+    c.end = out;
+    cohorts_[kept++] = c;
+  }
+  cohorts_.resize(kept);
+  particles_.resize(out);
 }
 
 TextureHandle ParticleSystem::GetTexture() {
@@ -189,22 +270,28 @@ void ParticleSystem::Simulate(float dt) {
     if (!destroyWhenDone) SetIdle(true);
     return;
   }
-  // Age and move what is alive; unseen, only the ages matter (they decide
-  // when a system is done).
   if (world().drawn()) {
+    // Age and move what is alive, dropping the dead in the same pass (in
+    // order: it is the drawing order).
+    Ungroup();
     const vec3 gravity(0, -9.81f * gravityModifier, 0);
     const float keep = std::max(0.f, 1 - drag * dt);
+    auto out = particles_.begin();
     for (auto& p : particles_) {
       p.age += dt;
+      if (p.age >= p.lifetime) continue;
       p.velocity = (p.velocity + gravity * dt) * keep;
       p.position += p.velocity * dt;
       p.rotation += p.rotationSpeed * dt;
       p.tumblePhase += dt * 6.f;
+      if (&*out != &p) *out = p;
+      ++out;
     }
+    particles_.erase(out, particles_.end());
   } else {
-    for (auto& p : particles_) p.age += dt;
+    // Unseen, only the ages matter (they decide when a system is done).
+    AgeUnseen(dt);
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 
   if (playing_) {
     const float before = cycleTime_;

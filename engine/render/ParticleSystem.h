@@ -75,7 +75,7 @@ class ParticleSystem : public Component {
   void Play();
   // Stops emitting; live particles finish their lives unless cleared.
   void Stop(bool clear = false);
-  void Clear() { particles_.clear(); }
+  void Clear() { Drop(); }
   void Emit(int count);
   // The next particle draws from a new stream, as a fresh copy's would (for
   // a system used again).
@@ -85,7 +85,10 @@ class ParticleSystem : public Component {
   // Neither playing nor showing a particle.
   bool isIdle() const { return !playing_ && particles_.empty(); }
   int particleCount() const { return static_cast<int>(particles_.size()); }
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const {
+    if (grouped_) WriteAges();
+    return particles_;
+  }
   Color ColorOf(const Particle& p) const;
   // The picture named by `texture`, resolved when the name changes.
   TextureHandle GetTexture();
@@ -99,11 +102,32 @@ class ParticleSystem : public Component {
   void Simulate(float dt);
 
  private:
+  enum class Shape { Sphere, Hemisphere, Cone, Point };
   float RandomIn(vec2 range);
-  void EmitOne();
+  void EmitOne(Shape kind, bool drawn);
   void FireBurstsUpTo(float cycleTime);
+  void Drop() {
+    particles_.clear();
+    cohorts_.clear();
+  }
+  void Group();
+  void Ungroup();
+  void WriteAges() const;
+  void AgeUnseen(float dt);
 
-  std::vector<Particle> particles_;
+  // mutable: the ages of an unseen system are written in when read.
+  mutable std::vector<Particle> particles_;
+  // Unseen, particles born between the same two steps share one age, so it
+  // is kept once for each such run of particles_ (they stay in birth
+  // order): equal sums of the same steps, without a pass over every
+  // particle each frame.
+  struct Cohort {
+    uint32_t end;   // one past its last particle in particles_
+    float age;
+    float soonest;  // the shortest lifetime among them
+  };
+  std::vector<Cohort> cohorts_;
+  bool grouped_ = false;  // the ages are those of cohorts_, not the particles' own
   bool playing_ = false;
   float cycleTime_ = 0;
   float rateCarry_ = 0;

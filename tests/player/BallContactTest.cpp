@@ -172,4 +172,57 @@ TEST(BallContact, ARealBounceOnTheFloorSoundsAndBurstsUpward) {
   EXPECT_LT(glm::length(bursts[0]->transform().eulerAngles() - EulerAngles(Euler(-90, 0, 0))), 1e-3f);
 }
 
+// A burst that has finished is used again for the next hit; what it shows
+// and draws is what a fresh copy would: one court waits for its first burst
+// to end before the second hit, the other hits again at once, so its second
+// hit gets a fresh copy (the second stream of its world, as the reused one).
+TEST(BallContact, AReusedBurstIsLikeAFreshCopy) {
+  struct Case {
+    vec3 normal;
+    bool drawn;
+  };
+  const Case cases[] = {{{1, 0, 0}, true}, {{0, 1, 0}, true}, {{0, -1, 0}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "normal " << c.normal.x << " " << c.normal.y << (c.drawn ? " drawn" : ""));
+    Court reusing, copying;
+    SceneObject* second[2];
+    for (Court* k : {&reusing, &copying}) {
+      k->tw->SetDrawn(c.drawn);
+      k->mine->OnCollisionEnter(Court::Contact(*k->wall, 5, {0, 1, 0}, {3, 0, 0}));
+      k->tw.Step();
+      if (k == &reusing)
+        for (int i = 0; i < 600 && !k->Bursts()[0]->GetComponent<ParticleSystem>()->isIdle(); ++i) k->tw.Step();
+      k->mine->OnCollisionEnter(Court::Contact(*k->wall, 5, c.normal, {-2, 1.5f, 0}));
+    }
+    ASSERT_EQ(reusing.Bursts().size(), 1u);
+    ASSERT_EQ(copying.Bursts().size(), 2u);
+    second[0] = reusing.Bursts()[0];
+    second[1] = copying.Bursts()[1];
+    EXPECT_EQ(second[0]->name(), second[1]->name());
+    auto* a = second[0]->GetComponent<ParticleSystem>();
+    auto* b = second[1]->GetComponent<ParticleSystem>();
+    bool shown = false;
+    for (int f = 0; f < 200 && !(a->isIdle() && b->isIdle()); ++f) {
+      SCOPED_TRACE(testing::Message() << "frame " << f);
+      ASSERT_EQ(second[0]->activeInHierarchy(), second[1]->activeInHierarchy());
+      ASSERT_EQ(second[0]->transform().position(), second[1]->transform().position());
+      ASSERT_EQ(second[0]->transform().rotation(), second[1]->transform().rotation());
+      ASSERT_EQ(a->isPlaying(), b->isPlaying());
+      ASSERT_EQ(a->particleCount(), b->particleCount());
+      for (size_t i = 0; i < a->particles().size(); ++i) {
+        const Particle &p = a->particles()[i], &q = b->particles()[i];
+        ASSERT_TRUE(p.position == q.position && p.velocity == q.velocity && p.age == q.age &&
+                    p.lifetime == q.lifetime && p.size == q.size && p.rotation == q.rotation &&
+                    p.rotationSpeed == q.rotationSpeed && p.tumblePhase == q.tumblePhase && p.color == q.color)
+            << "particle " << i;
+      }
+      shown |= a->particleCount() > 0;
+      reusing.tw.Step();
+      copying.tw.Step();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(a->isIdle() && b->isIdle()) << "both end on the same frame";
+  }
+}
+
 }  // namespace

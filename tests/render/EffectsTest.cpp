@@ -123,6 +123,94 @@ TEST(ParticleSystem, DestroysItsObjectWhenDoneIfAsked) {
   }
 }
 
+// Unseen, particles born between the same two steps are aged as one: the
+// ages, deaths and draws still match a drawn world's frame for frame, with a
+// changing time scale, particles emitted between frames, a stop that clears,
+// and a world that is drawn only now and then.
+TEST(ParticleSystem, UnseenParticlesAgeAndDieAsDrawnOnes) {
+  struct Case {
+    const char* name;
+    void (*setup)(ParticleSystem&);
+    int emitEvery;     // frames; 0: never
+    int clearAt;       // frame of a Stop(true) and Play; -1: none
+    double scaleStep;  // the time scale cycles through 1 + k * scaleStep
+  };
+  const Case cases[] = {
+      {"one burst of spread lifetimes",
+       [](ParticleSystem& p) {
+         p.duration = 0.3f;
+         p.startLifetime = {0.2f, 1.2f};
+         p.bursts = {{0, 40}};
+       },
+       0, -1, 0.3},
+      {"looping bursts and a rate",
+       [](ParticleSystem& p) {
+         p.duration = 0.5f;
+         p.loop = true;
+         p.startLifetime = {0.1f, 0.6f};
+         p.bursts = {{0, 3}, {0.2f, 4}};
+         p.rateOverTime = 25;
+       },
+       0, 70, 0.3},
+      {"emitted between frames",
+       [](ParticleSystem& p) {
+         p.duration = 0.2f;
+         p.startLifetime = {0.3f, 0.5f};
+         p.bursts = {{0.1f, 6}};
+       },
+       4, 50, 0.3},
+      {"lifetimes ended exactly on a frame",
+       [](ParticleSystem& p) {
+         p.duration = 0.1f;
+         p.startLifetime = {0.5f, 0.5f};
+         p.bursts = {{0, 2}};
+       },
+       3, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestWorld drawn(0.125), unseen(0.125), flipping(0.125);
+    unseen->SetDrawn(false);
+    testing_support::TestWorld* worlds[] = {&drawn, &unseen, &flipping};
+    ParticleSystem* ps[3];
+    for (int k = 0; k < 3; ++k) {
+      ps[k] = &MakeSystem(*worlds[k]);
+      c.setup(*ps[k]);
+      ps[k]->Play();
+    }
+    bool died = false;
+    for (int f = 0; f < 100; ++f) {
+      const int before = ps[0]->particleCount();
+      for (int k = 0; k < 3; ++k) {
+        auto& w = *worlds[k];
+        w->time().SetTimeScale(1 + (f % 3 - 1) * c.scaleStep);
+        if (k == 2 && f % 7 == 3) w->SetDrawn(!w->drawn());
+        if (c.emitEvery && f % c.emitEvery == 1) ps[k]->Emit(3);
+        if (f == c.clearAt) {
+          ps[k]->Stop(true);
+          ps[k]->Play();
+        }
+        w.Step();
+      }
+      died |= ps[0]->particleCount() < before && f != c.clearAt;
+      for (int k = 1; k < 3; ++k) {
+        SCOPED_TRACE(testing::Message() << (k == 1 ? "unseen" : "flipping") << " frame " << f);
+        ASSERT_EQ(ps[k]->particleCount(), ps[0]->particleCount());
+        EXPECT_EQ(ps[k]->isPlaying(), ps[0]->isPlaying());
+        const auto& a = ps[0]->particles();
+        const auto& b = ps[k]->particles();
+        for (size_t i = 0; i < a.size(); ++i) {
+          ASSERT_EQ(b[i].age, a[i].age) << "particle " << i;
+          ASSERT_EQ(b[i].lifetime, a[i].lifetime) << "particle " << i;
+          ASSERT_EQ(b[i].size, a[i].size) << "particle " << i;
+          ASSERT_EQ(b[i].color, a[i].color) << "particle " << i;
+        }
+      }
+    }
+    EXPECT_TRUE(died) << "the case never lost a particle";
+  }
+}
+
 // Points are dropped as the object moves at least minVertexDistance, age out
 // after `time` on the scaled clock, and disabling forgets them.
 TEST(TrailRenderer, PointsFollowMovementAgeOutAndClearWhenDisabled) {
