@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -91,19 +90,9 @@ void ParticleSystem::Stop(bool clear) {
   if (clear) Drop();
 }
 
-float ParticleSystem::RandomIn(vec2 range) {
-  if (!seeded_) {
-    // Effects draw from their own stream so they never shift the game's.
-    rng_.seed(world().NextEffectSeed());
-    seeded_ = true;
-  }
-  const float u = std::uniform_real_distribution<float>(0.f, 1.f)(rng_);
-  return range.x + (range.y - range.x) * u;
-}
-
 void ParticleSystem::Emit(int count) {
   // Never more tries than there is room: a huge count must not stall a frame.
-  count = std::min(count, maxParticles - static_cast<int>(particles_.size()));
+  count = std::min(count, maxParticles - static_cast<int>(alive()));
   if (count <= 0) return;
   SetIdle(false);
   // The shape and whether anyone looks hold for the whole call.
@@ -118,6 +107,11 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::EmitOne(Shape kind, bool drawn) {
+  if (!seeded_) {
+    // Effects draw from their own stream so they never shift the game's.
+    rng_.Seed(world().NextEffectSeed());
+    seeded_ = true;
+  }
   Particle p;
   // The draws come in the same order seen or unseen: they decide the
   // lifetimes, and so when a system is done. Unseen, nothing reads where a
@@ -161,13 +155,13 @@ void ParticleSystem::EmitOne(Shape kind, bool drawn) {
   }
   particles_.push_back(p);
   if (drawn) return;
+  lifetimes_.push_back(p.lifetime);
   // Not aged yet: one with the last run if that one has not been either.
   if (!cohorts_.empty() && cohorts_.back().age == 0) {
-    Cohort& c = cohorts_.back();
-    ++c.end;
-    c.soonest = std::min(c.soonest, p.lifetime);
+    ++cohorts_.back().end;
+    cohorts_.back().sorted = false;
   } else {
-    cohorts_.push_back({static_cast<uint32_t>(particles_.size()), 0.f, p.lifetime});
+    cohorts_.push_back({static_cast<uint32_t>(particles_.size()), 0.f, 0, false});
   }
 }
 
@@ -175,56 +169,39 @@ void ParticleSystem::Group() {
   if (grouped_) return;
   grouped_ = true;
   cohorts_.clear();
+  lifetimes_.clear();
+  dead_ = 0;
   for (uint32_t i = 0; i < particles_.size(); ++i) {
     const Particle& p = particles_[i];
-    if (!cohorts_.empty() && cohorts_.back().age == p.age) {
-      ++cohorts_.back().end;
-      cohorts_.back().soonest = std::min(cohorts_.back().soonest, p.lifetime);
-    } else {
-      cohorts_.push_back({i + 1, p.age, p.lifetime});
-    }
+    lifetimes_.push_back(p.lifetime);
+    if (!cohorts_.empty() && cohorts_.back().age == p.age) ++cohorts_.back().end;
+    else cohorts_.push_back({i + 1, p.age, 0, false});
   }
 }
 
-void ParticleSystem::WriteAges() const {
-  uint32_t i = 0;
-  for (const Cohort& c : cohorts_)
-    for (; i < c.end; ++i) particles_[i].age = c.age;
-}
-
-void ParticleSystem::Ungroup() {
-  if (!grouped_) return;
-  WriteAges();
-  cohorts_.clear();
-  grouped_ = false;
-}
-
-void ParticleSystem::AgeUnseen(float dt) {
-  Group();
-  bool dies = false;
-  for (Cohort& c : cohorts_) {
-    c.age += dt;
-    dies |= c.age >= c.soonest;
-  }
-  if (!dies) return;
-  // Drop the dead in one pass, keeping the order.
+// Drops the dead, keeping the order, and writes the ages in.
+void ParticleSystem::Settle() const {
   uint32_t out = 0, begin = 0;
   size_t kept = 0;
   for (Cohort c : cohorts_) {
     const uint32_t from = out;
-    if (c.age >= c.soonest) {
-      c.soonest = std::numeric_limits<float>::infinity();
+    if (c.dead > 0) {
       for (uint32_t i = begin; i < c.end; ++i) {
-        Particle& p = particles_[i];
-        if (c.age >= p.lifetime) continue;
-        c.soonest = std::min(c.soonest, p.lifetime);
-        if (out != i) particles_[out] = p;
+        if (c.age >= particles_[i].lifetime) continue;
+        particles_[out] = particles_[i];
+        particles_[out].age = c.age;
         ++out;
       }
-    } else if (out == begin) {
-      out = c.end;
+      std::copy(lifetimes_.begin() + begin + c.dead, lifetimes_.begin() + c.end, lifetimes_.begin() + from);
+      c.dead = 0;
     } else {
-      for (uint32_t i = begin; i < c.end; ++i) particles_[out++] = particles_[i];
+      for (uint32_t i = begin; i < c.end; ++i, ++out) {
+        if (out != i) {
+          particles_[out] = particles_[i];
+          lifetimes_[out] = lifetimes_[i];
+        }
+        particles_[out].age = c.age;
+      }
     }
     begin = c.end;
     if (out == from) continue;  // none left
@@ -233,6 +210,37 @@ void ParticleSystem::AgeUnseen(float dt) {
   }
   cohorts_.resize(kept);
   particles_.resize(out);
+  lifetimes_.resize(out);
+  dead_ = 0;
+}
+
+void ParticleSystem::Ungroup() {
+  if (!grouped_) return;
+  Settle();
+  cohorts_.clear();
+  lifetimes_.clear();
+  grouped_ = false;
+}
+
+void ParticleSystem::AgeUnseen(float dt) {
+  Group();
+  uint32_t begin = 0;
+  for (Cohort& c : cohorts_) {
+    float* const first = lifetimes_.data() + begin;
+    const uint32_t n = c.end - begin;
+    begin = c.end;
+    if (!c.sorted) {
+      std::sort(first, first + n);
+      c.sorted = true;
+    }
+    c.age += dt;
+    // A particle is over once its age reaches its lifetime.
+    while (c.dead < n && c.age >= first[c.dead]) {
+      ++c.dead;
+      ++dead_;
+    }
+  }
+  if (dead_ > 0 && 2 * dead_ >= particles_.size()) Settle();
 }
 
 TextureHandle ParticleSystem::GetTexture() {
@@ -264,7 +272,7 @@ void ParticleSystem::Update() {
 
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0) return;
-  if (particles_.empty() && !playing_) {
+  if (alive() == 0 && !playing_) {
     if (destroyWhenDone && started()) world().Destroy(gameObject());
     // Nothing to do until played or emitted into again.
     if (!destroyWhenDone) SetIdle(true);
@@ -310,9 +318,9 @@ void ParticleSystem::Simulate(float dt) {
       rateCarry_ -= n;
       Emit(n);
     }
-    if (!loop && cycleTime_ >= duration && particles_.empty()) playing_ = false;
+    if (!loop && cycleTime_ >= duration && alive() == 0) playing_ = false;
   }
-  if (!playing_ && particles_.empty()) {
+  if (!playing_ && alive() == 0) {
     if (destroyWhenDone && started()) world().Destroy(gameObject());
     if (!destroyWhenDone) SetIdle(true);
   }

@@ -5,7 +5,6 @@
 // Update on the scaled clock (or the real one), so headless runs behave the
 // same; the renderer only draws what is there. Particles live in world space.
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,32 @@ struct FieldTraits<ParticleBurst> {
   static void Read(const Json& j, ParticleBurst& b, FieldContext& ctx);
   static Json Write(const ParticleBurst& b, FieldContext&) { return {{"time", b.time}, {"count", b.count}}; }
   static void Copy(const ParticleBurst& from, ParticleBurst& to, FieldContext&);
+};
+
+// The effects' random stream: std::minstd_rand's sequence, each number
+// mapped into [0, 1) as std::uniform_real_distribution<float> maps it,
+// worked out directly (the library's modulo and conversion take several
+// times the instructions, for a dozen draws a particle).
+class EffectRandom {
+ public:
+  void Seed(uint32_t seed) {
+    x_ = seed % kModulus;
+    if (x_ == 0) x_ = 1;
+  }
+  float Unit() {
+    // 2^31 is 1 modulo 2^31 - 1: fold the product's high bits onto its low ones.
+    const uint64_t p = uint64_t{x_} * 48271u;
+    uint32_t x = static_cast<uint32_t>(p & kModulus) + static_cast<uint32_t>(p >> 31);
+    if (x >= kModulus) x -= kModulus;
+    x_ = x;
+    // (x - min) / 2^31 in float; a quotient rounded up to 1 becomes the float below it.
+    const float u = static_cast<float>(static_cast<int32_t>(x - 1)) * 0x1p-31f;
+    return u < 1 ? u : 0x1.fffffep-1f;
+  }
+
+ private:
+  static constexpr uint32_t kModulus = 2147483647u;
+  uint32_t x_ = 1;
 };
 
 struct Particle {
@@ -83,10 +108,10 @@ class ParticleSystem : public Component {
   bool isPlaying() const { return playing_; }
   bool isEmitting() const { return playing_ && (loop || cycleTime_ < duration); }
   // Neither playing nor showing a particle.
-  bool isIdle() const { return !playing_ && particles_.empty(); }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
+  bool isIdle() const { return !playing_ && alive() == 0; }
+  int particleCount() const { return static_cast<int>(alive()); }
   const std::vector<Particle>& particles() const {
-    if (grouped_) WriteAges();
+    if (grouped_) Settle();
     return particles_;
   }
   Color ColorOf(const Particle& p) const;
@@ -103,36 +128,44 @@ class ParticleSystem : public Component {
 
  private:
   enum class Shape { Sphere, Hemisphere, Cone, Point };
-  float RandomIn(vec2 range);
+  float RandomIn(vec2 range) { return range.x + (range.y - range.x) * rng_.Unit(); }
   void EmitOne(Shape kind, bool drawn);
   void FireBurstsUpTo(float cycleTime);
   void Drop() {
     particles_.clear();
     cohorts_.clear();
+    lifetimes_.clear();
+    dead_ = 0;
   }
+  size_t alive() const { return particles_.size() - dead_; }
   void Group();
   void Ungroup();
-  void WriteAges() const;
+  void Settle() const;
   void AgeUnseen(float dt);
 
-  // mutable: the ages of an unseen system are written in when read.
+  // mutable: an unseen system settles its particles when they are read.
   mutable std::vector<Particle> particles_;
-  // Unseen, particles born between the same two steps share one age, so it
-  // is kept once for each such run of particles_ (they stay in birth
-  // order): equal sums of the same steps, without a pass over every
-  // particle each frame.
+  // Unseen, particles born between the same two steps share one age, kept
+  // once for each such run of particles_ (they stay in birth order): equal
+  // sums of the same steps. Each run's lifetimes are also kept in order in
+  // lifetimes_, at the run's own places, so a step finds who dies without
+  // a pass over the particles; the dead stay in particles_ until half are
+  // dead or someone reads them.
   struct Cohort {
-    uint32_t end;   // one past its last particle in particles_
+    uint32_t end;   // one past its last place in particles_ and lifetimes_
     float age;
-    float soonest;  // the shortest lifetime among them
+    uint32_t dead;  // its shortest lifetimes that are over
+    bool sorted;
   };
-  std::vector<Cohort> cohorts_;
-  bool grouped_ = false;  // the ages are those of cohorts_, not the particles' own
+  mutable std::vector<Cohort> cohorts_;
+  mutable std::vector<float> lifetimes_;
+  mutable size_t dead_ = 0;  // of particles_, not yet dropped
+  bool grouped_ = false;     // the ages are those of cohorts_, not the particles' own
   bool playing_ = false;
   float cycleTime_ = 0;
   float rateCarry_ = 0;
   size_t nextBurst_ = 0;
-  std::minstd_rand rng_;
+  EffectRandom rng_;
   std::string textureName_;
   TextureHandle texture_;
   bool seeded_ = false;

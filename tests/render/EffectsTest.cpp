@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
+
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TrailRenderer.h"
@@ -14,6 +17,32 @@ ParticleSystem& MakeSystem(testing_support::TestWorld& tw) {
   ps.startLifetime = {1, 1};
   ps.startSpeed = {0, 0};
   return ps;
+}
+
+// The effects' stream is the library's minstd_rand mapped by its
+// uniform_real_distribution<float>, bit for bit: from a table of seeds, and
+// for the numbers at either end of the range (the largest round up to 1).
+TEST(EffectRandom, DrawsWhatTheLibraryDraws) {
+  constexpr uint64_t m = 2147483647;
+  auto check = [](uint32_t seed, int draws) {
+    EffectRandom mine;
+    mine.Seed(seed);
+    std::minstd_rand theirs(seed);
+    std::uniform_real_distribution<float> unit(0.f, 1.f);
+    for (int i = 0; i < draws; ++i) {
+      const float a = mine.Unit(), b = unit(theirs);
+      ASSERT_EQ(std::bit_cast<uint32_t>(a), std::bit_cast<uint32_t>(b)) << "seed " << seed << " draw " << i;
+    }
+  };
+  for (uint32_t seed : {1u, 2u, 7u, 48271u, 2147483646u, 2147483647u, 4294967295u}) check(seed, 100000);
+  // The state before a number y is y / 48271 modulo m.
+  uint64_t inverse = 1;
+  for (uint64_t b = 48271, e = m - 2; e; e >>= 1, b = b * b % m)
+    if (e & 1) inverse = inverse * b % m;
+  for (uint64_t y = 1; y < 300; ++y) {
+    check(static_cast<uint32_t>(y * inverse % m), 1);
+    check(static_cast<uint32_t>((m - y) * inverse % m), 1);
+  }
 }
 
 // Bursts fire once at their time in the cycle; a looping cycle fires them
@@ -197,6 +226,7 @@ TEST(ParticleSystem, UnseenParticlesAgeAndDieAsDrawnOnes) {
         SCOPED_TRACE(testing::Message() << (k == 1 ? "unseen" : "flipping") << " frame " << f);
         ASSERT_EQ(ps[k]->particleCount(), ps[0]->particleCount());
         EXPECT_EQ(ps[k]->isPlaying(), ps[0]->isPlaying());
+        if (f % 5 != 4) continue;  // unread for a while, the dead may wait to be dropped
         const auto& a = ps[0]->particles();
         const auto& b = ps[k]->particles();
         for (size_t i = 0; i < a.size(); ++i) {
