@@ -42,11 +42,14 @@ void BallContact::CollisionEffect(const Collision& collision) {
   if (collision.contacts.empty()) return;
   const vec3 p = collision.contacts.front().point;
   const vec3 n = collision.contacts.front().normal;
-  if (n.x == 0 && n.y != 0) Burst(p, {-90, 0, 0});  // floor or ceiling
-  if (n.y == 0 && n.x != 0) Burst(p, {0, -90, -90});  // a side face
+  // The two turns are the same for every hit: worked out once.
+  static const quat kFloor = Euler({-90, 0, 0});  // floor or ceiling
+  static const quat kSide = Euler({0, -90, -90});  // a side face
+  if (n.x == 0 && n.y != 0) Burst(p, kFloor);
+  if (n.y == 0 && n.x != 0) Burst(p, kSide);
 }
 
-void BallContact::Burst(const vec3& at, const vec3& euler) {
+void BallContact::Burst(const vec3& at, const quat& turn) {
   if (!colEffect) return;
   std::erase_if(bursts_, [](const Ref<ParticleSystem>& b) { return !b; });
   ParticleSystem* burst = nullptr;
@@ -56,10 +59,10 @@ void BallContact::Burst(const vec3& at, const vec3& euler) {
       break;
     }
   if (burst) {
-    burst->transform().SetPositionAndRotation(at, Euler(euler));
+    burst->transform().SetPositionAndRotation(at, turn);
     burst->Reseed();
   } else {
-    SceneObject& copy = world().Instantiate(colEffect->gameObject(), at, Euler(euler));
+    SceneObject& copy = world().Instantiate(colEffect->gameObject(), at, turn);
     // The template may be kept hidden in the scene; its copies show.
     copy.SetActive(true);
     burst = copy.GetComponent<ParticleSystem>();

@@ -32,7 +32,7 @@ class BallContact : public engine::Component {
 
  private:
   void CollisionEffect(const engine::Collision& collision);
-  void Burst(const engine::vec3& at, const engine::vec3& euler);
+  void Burst(const engine::vec3& at, const engine::quat& turn);
   bool vibrates_;
   SoundManager* sounds_ = nullptr;  // checked at Start
   GameManager* game_ = nullptr;     // only for the one that vibrates
