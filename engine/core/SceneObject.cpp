@@ -31,6 +31,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> c) {
 }
 
 void SceneObject::AttachComponent(Component& c) {
+  NoteSubtreeChange();
   c.owner_ = this;
   if (!c.type_) c.type_ = ComponentRegistry::Global().Find(typeid(c));
   world_.Register(c);
@@ -43,7 +44,13 @@ void SceneObject::SetActive(bool active) {
   RefreshActive(p ? p->gameObject().activeInHierarchy_ : true);
 }
 
+void SceneObject::NoteSubtreeChange() {
+  const uint64_t stamp = stamps_.fetch_add(1, std::memory_order_relaxed) + 1;
+  for (Transform* t = &transform_; t; t = t->parent()) t->gameObject().subtreeStamp_ = stamp;
+}
+
 void SceneObject::OnParentChanged() {
+  NoteSubtreeChange();
   const Transform* p = transform_.parent();
   RefreshActive(p ? p->gameObject().activeInHierarchy_ : true);
 }

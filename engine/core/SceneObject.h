@@ -63,6 +63,12 @@ class SceneObject : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   // Changes whenever a component is added or removed (for caches of them).
   uint32_t componentsVersion() const { return componentsVersion_; }
+  // A number never given out before, renewed whenever an object joins or
+  // leaves this subtree or one in it gains or loses a component (for lists
+  // gathered from the subtree).
+  uint64_t subtreeStamp() const { return subtreeStamp_; }
+  // Renews the stamps of this object and those above it.
+  void NoteSubtreeChange();
 
   // Depth-first search by name over this object and its descendants,
   // inactive ones included.
@@ -91,6 +97,8 @@ class SceneObject : public Object {
   bool loading_ = false;  // built by a loader: wake-up happens after fields are read
   std::vector<std::unique_ptr<Component>> components_;
   uint32_t componentsVersion_ = 0;
+  static inline std::atomic<uint64_t> stamps_{0};
+  uint64_t subtreeStamp_ = stamps_.fetch_add(1, std::memory_order_relaxed) + 1;
 };
 
 template <class T, class... Args>

@@ -25,6 +25,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   const quat wr = rotation();
   const vec3 ws = lossyScale();
   if (parent_) {
+    parent_->owner_.NoteSubtreeChange();
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }

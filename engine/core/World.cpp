@@ -287,6 +287,7 @@ void World::FlushDestroyed() {
     auto& list = o.components_;
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
     ++o.componentsVersion_;
+    o.NoteSubtreeChange();
   }
   // Destroying can mark more objects (OnDestroy destroying others): loop.
   while (!destroyQueue_.empty()) {

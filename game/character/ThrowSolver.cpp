@@ -15,9 +15,59 @@ using namespace engine;
 
 namespace Zandrel {
 
+namespace {
+// A level's box colliders and what moves each, as its subtree holds them:
+// gathered again only after the subtree changed (a court is built once and
+// then only moves), or what is above it, where a mover may be too. Whether
+// each is a solid, active one, and where it is, are asked every time.
+struct GatheredBox {
+  BoxCollider* box;
+  const ObjectMovementController* swing;
+  bool indicator, rotate;
+};
+struct Gathered {
+  const SceneObject* level = nullptr;
+  uint64_t stamp = 0;
+  std::vector<std::pair<const SceneObject*, uint32_t>> above;  // each with its components' version
+  std::vector<GatheredBox> boxes;
+};
+thread_local Gathered gathered;
+
+bool StillGathered(const SceneObject& level) {
+  if (gathered.level != &level || gathered.stamp != level.subtreeStamp()) return false;
+  size_t i = 0;
+  for (const Transform* t = level.transform().parent(); t; t = t->parent(), ++i)
+    if (i == gathered.above.size() || gathered.above[i].first != &t->gameObject() ||
+        gathered.above[i].second != t->gameObject().componentsVersion())
+      return false;
+  return i == gathered.above.size();
+}
+
+const std::vector<GatheredBox>& GatherBoxes(SceneObject& level) {
+  if (StillGathered(level)) return gathered.boxes;
+  gathered.level = &level;
+  gathered.stamp = level.subtreeStamp();
+  gathered.above.clear();
+  for (const Transform* t = level.transform().parent(); t; t = t->parent())
+    gathered.above.emplace_back(&t->gameObject(), t->gameObject().componentsVersion());
+  gathered.boxes.clear();
+  // Inactive ones too: a box under an inactive object is not active and enabled.
+  std::vector<BoxCollider*> all;
+  level.AppendComponentsInChildren<BoxCollider>(true, all);
+  for (BoxCollider* box : all) {
+    const SceneObject& o = box->gameObject();
+    gathered.boxes.push_back({box, o.GetComponentInParent<ObjectMovementController>(),
+                              o.GetComponentInParent<RotateIndicator>() != nullptr,
+                              o.GetComponentInParent<Rotate>() != nullptr});
+  }
+  return gathered.boxes;
+}
+}  // namespace
+
 std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
   std::vector<CourtBox> out;
-  for (BoxCollider* box : level.GetComponentsInChildren<BoxCollider>()) {
+  for (const GatheredBox& g : GatherBoxes(level)) {
+    const BoxCollider* box = g.box;
     if (box->isTrigger() || !box->isActiveAndEnabled()) continue;
     const Transform& t = box->transform();
     const vec3 c = t.TransformPoint(box->center());
@@ -25,7 +75,7 @@ std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
     CourtBox b{vec2(c.x, c.y), vec2(half.x, half.y)};
     // A moving piece counts as everywhere it goes, so a throw judged now
     // still clears it whenever the ball passes.
-    if (const auto* swing = box->gameObject().GetComponentInParent<ObjectMovementController>()) {
+    if (const auto* swing = g.swing) {
       b.moving = swing->xSpeed != 0 || swing->ySpeed != 0;
       if (swing->xSpeed != 0) {
         b.center.x = (swing->xRange.x + swing->xRange.y) * 0.5f;
@@ -38,10 +88,10 @@ std::vector<CourtBox> ThrowSolver::BoxesOf(SceneObject& level) {
         b.half.y = (hi - lo) * 0.5f;
       }
     }
-    if (box->gameObject().GetComponentInParent<RotateIndicator>()) {
+    if (g.indicator) {
       b.half = vec2(glm::length(vec2(half.x, half.y)));  // the disc it sweeps in the plane of play
       b.moving = true;
-    } else if (box->gameObject().GetComponentInParent<Rotate>()) {
+    } else if (g.rotate) {
       b.half.x = glm::length(vec2(half.x, half.z));  // turning about the vertical, its reach across
       b.moving = true;
     }

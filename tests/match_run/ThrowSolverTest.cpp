@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -552,5 +553,77 @@ TEST(ThrowSolver, NearIsWithinTheRoomOfTheOutline) {
   for (const Case& c : cases) {
     EXPECT_EQ(solver.Near(box, vec3(c.p, 0)), c.near) << c.p.x << ", " << c.p.y;
     EXPECT_EQ(solver.Clear(vec3(c.p, 0)), !c.near) << c.p.x << ", " << c.p.y;
+  }
+}
+
+// The boxes of a court are gathered once and kept while its subtree and
+// what is above it stay as they are: after each change they are those of a
+// fresh gather, and the change shows.
+TEST(ThrowSolver, CourtBoxesFollowEveryChangeOfTheCourt) {
+  testing_support::TestWorld tw;
+  Bootstrap(tw.world());
+  World& w = tw.world();
+  SceneObject& court = w.CreateObject("Court");
+  const auto box = [&](const char* name, Transform* parent, const vec3& at) -> BoxCollider& {
+    SceneObject& o = w.CreateObject(name, parent);
+    o.transform().SetLocalPosition(at);
+    return o.AddComponent<BoxCollider>();
+  };
+  box("Floor", &court.transform(), vec3(0, -0.5f, 0)).SetSize(vec3(18, 1, 2));
+  SceneObject& shelf = w.CreateObject("Shelf", &court.transform());
+  BoxCollider& board = box("Board", &shelf.transform(), vec3(-3, 3, 0));
+  BoxCollider& wall = box("Wall", &court.transform(), vec3(4, 2, 0));
+  SceneObject& outside = w.CreateObject("Outside");
+  SceneObject& stage = w.CreateObject("Stage");
+  stage.transform().SetLocalPosition(vec3(1, 0, 0));
+  // Gathered anew whatever the cache holds: asked of another subtree first.
+  const auto fresh = [&] {
+    ThrowSolver::BoxesOf(outside);
+    return ThrowSolver::BoxesOf(court);
+  };
+  const auto same = [](const std::vector<CourtBox>& a, const std::vector<CourtBox>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::memcmp(&a[i].center, &b[i].center, sizeof(vec2)) != 0 ||
+          std::memcmp(&a[i].half, &b[i].half, sizeof(vec2)) != 0 || a[i].moving != b[i].moving)
+        return false;
+    return true;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"a box added", [&] { box("Step", &court.transform(), vec3(1, 0.25f, 0)); }},
+      {"a box disabled", [&] { wall.SetEnabled(false); }},
+      {"a box enabled again", [&] { wall.SetEnabled(true); }},
+      {"its parent made inactive", [&] { shelf.SetActive(false); }},
+      {"its parent active again", [&] { shelf.SetActive(true); }},
+      {"a box made a trigger", [&] { wall.SetTrigger(true); }},
+      {"a box solid again", [&] { wall.SetTrigger(false); }},
+      {"a box moved", [&] { board.transform().SetLocalPosition(vec3(-2, 3.5f, 0)); }},
+      {"a box grown", [&] { board.SetSize(vec3(3, 0.4f, 1)); }},
+      {"a swing put on its parent", [&] {
+         auto& swing = shelf.AddComponent<ObjectMovementController>();
+         swing.xRange = vec2(-4, 1);
+       }},
+      {"a box taken out of the court", [&] { wall.transform().SetParent(&outside.transform(), true); }},
+      {"a box put back", [&] { wall.transform().SetParent(&court.transform(), true); }},
+      {"the court put on a stage", [&] { court.transform().SetParent(&stage.transform(), false); }},
+      {"a spinner put on the stage", [&] { stage.AddComponent<Rotate>(); }},
+      {"a box destroyed", [&] {
+         w.Destroy(wall.gameObject());
+         tw.Step();
+       }},
+  };
+  std::vector<CourtBox> before = ThrowSolver::BoxesOf(court);
+  ASSERT_EQ(before.size(), 3u);
+  for (const Step& s : steps) {
+    s.change();
+    const std::vector<CourtBox> now = ThrowSolver::BoxesOf(court);
+    EXPECT_TRUE(same(now, fresh())) << s.what;
+    EXPECT_FALSE(same(now, before)) << s.what << " shows";
+    EXPECT_TRUE(same(ThrowSolver::BoxesOf(court), now)) << s.what << ", asked again";
+    before = now;
   }
 }
