@@ -127,7 +127,8 @@ void EnemyController::Update() {
   if (rb->useGravity() == isBallInHand) rb->SetUseGravity(!isBallInHand);
   animator->SetBool(isKinematicBool, isBallInHand);
   GroundProbe();
-  ownBall_.Update(*capsuleCollider, ballRb->velocity());
+  // Most frames no throw is leaving the hand: the ball's velocity is read only for one.
+  if (ownBall_.active()) ownBall_.Update(*capsuleCollider, ballRb->velocity());
 
   // The eyes follow the ball only for whoever watches.
   if (world().drawn()) {

@@ -85,7 +85,8 @@ void PlayerController::Start() {
 
 void PlayerController::Update() {
   GroundProbe();
-  if (capsuleCollider && ballRb) ownBall_.Update(*capsuleCollider, ballRb->velocity());
+  // Most frames no throw is leaving the hand: the ball's velocity is read only for one.
+  if (capsuleCollider && ballRb && ownBall_.active()) ownBall_.Update(*capsuleCollider, ballRb->velocity());
   HandleTouch();
 }
 
