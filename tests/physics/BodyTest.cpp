@@ -258,5 +258,61 @@ TEST_F(Bodies, EveryTransformWriteReachesBulletAtTheNextStep) {
   EXPECT_NEAR(carrier.transform().position().x, 3 * 3 * 0.02f, 1e-5f);
 }
 
+TEST_F(Bodies, ABodyChangedAloneKeepsItsShapesOnlyWhileTheyFit) {
+  // A ray from above finds the top of what Bullet holds after each change.
+  physics->SetGravity({0, 0, 0});
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&, Rigidbody&)> change;
+    float top;  // above the ball's centre
+  };
+  const Case cases[] = {
+      {"heavier", [](SceneObject&, Rigidbody& rb) { rb.SetMass(4); }, 0.25f},
+      {"grown, then heavier", [](SceneObject& o, Rigidbody& rb) {
+         o.transform().SetLocalScale(vec3(2.f));
+         rb.SetMass(4);
+       }, 0.5f},
+      {"grown, then kinematic", [](SceneObject& o, Rigidbody& rb) {
+         o.transform().SetLocalScale(vec3(3.f));
+         rb.SetKinematic(true);
+       }, 0.75f},
+      {"wider, then dragged", [](SceneObject& o, Rigidbody& rb) {
+         o.GetComponent<SphereCollider>()->SetRadius(0.4f);
+         rb.SetDrag(1);
+       }, 0.4f},
+      {"a box on top, then kinematic and back", [](SceneObject& o, Rigidbody& rb) {
+         o.AddComponent<BoxCollider>().SetSize({0.2f, 1.4f, 0.2f});
+         rb.SetKinematic(true);
+         rb.SetKinematic(false);
+       }, 0.7f},
+      {"its sphere off, kinematic, on again", [](SceneObject& o, Rigidbody& rb) {
+         o.GetComponent<SphereCollider>()->SetEnabled(false);
+         rb.SetKinematic(true);
+         o.GetComponent<SphereCollider>()->SetEnabled(true);
+         rb.SetKinematic(false);
+       }, 0.25f},
+      {"its body gone and back", [](SceneObject&, Rigidbody& rb) {
+         rb.SetEnabled(false);
+         rb.SetEnabled(true);
+       }, 0.25f},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneObject& ball = Ball("Ball", {x, 0, 0});
+    Rigidbody& rb = *ball.GetComponent<Rigidbody>();
+    Steps(1);
+    c.change(ball, rb);
+    for (int i = 0; i < 3; ++i) {
+      Steps(1);
+      RaycastHit hit;
+      ASSERT_TRUE(physics->Raycast({x, 5, 0}, {0, -1, 0}, hit, 10));
+      EXPECT_NEAR(hit.point.y, c.top, 0.01f) << "step " << i;
+    }
+    tw->DestroyImmediate(ball);
+    x += 5;
+  }
+}
+
 }  // namespace
 }  // namespace physics_test
