@@ -21,10 +21,17 @@ namespace engine::physics_detail {
 
 struct BodyRecord;
 
-// The user pointer of every Bullet object we add.
+// The user pointer of every Bullet object we add. Contact points name
+// colliders through it after every step: the first collider and what
+// tells a point's collider are kept here, beside the pointer Bullet holds.
 struct CollisionProxy {
   BodyRecord* record = nullptr;
   Collider* trigger = nullptr;  // set on a trigger's own object
+  Collider* first = nullptr;    // the trigger, or the body's first solid collider
+  uint32_t firstId = 0;
+  uint32_t parts = 0;     // solid colliders of a compound body
+  bool compound = false;  // a point names its collider by child index
+  bool ball = false;      // BodyRecord::ball
 };
 
 // The transform and its ancestors with their versions, as last handed to

@@ -184,6 +184,12 @@ void BulletScene::Rebuild(BodyRecord& r, bool keepShapes) {
     r.solidShapes.clear();
     r.dynamic = r.kinematic = r.ball = false;
   }
+  CollisionProxy& q = r.proxy;
+  q.first = r.solids.empty() ? nullptr : r.solids[0];
+  q.firstId = q.first ? q.first->id() : 0;
+  q.parts = static_cast<uint32_t>(r.solids.size());
+  q.compound = r.compound;
+  q.ball = r.ball;
   BuildTriggers(r, triggers);
   // Only dynamic bodies note a velocity before each step (kinematic ones
   // after it); the rest report none.
@@ -305,7 +311,7 @@ void BulletScene::BuildTriggers(BodyRecord& r, const std::vector<Collider*>& tri
   for (Collider* c : triggers) {
     auto part = std::make_unique<TriggerPart>();
     part->collider = c;
-    part->proxy = CollisionProxy{&r, c};
+    part->proxy = CollisionProxy{&r, c, c, c->id(), 1, false, r.ball};
     part->shape = MakeShape(c->Shape(), r.bakedScale);
     part->local = btTransform(btQuaternion::getIdentity(), ToBt(c->center() * r.bakedScale));
     part->object = std::make_unique<btCollisionObject>();
@@ -420,17 +426,26 @@ void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
 
 void BulletScene::RefreshWriteOrder() {
   movers_.clear();
-  for (auto& r : records_)
-    if (r->body && (r->dynamic || r->kinematic)) movers_.push_back({r.get(), r->body.get(), LayerOf(*r), r->dynamic});
-  std::stable_sort(movers_.begin(), movers_.end(), [](const Mover& a, const Mover& b) {
-    return a.record->stamp.depth() < b.record->stamp.depth();
-  });
+  for (auto& r : records_) {
+    if (!r->body || !(r->dynamic || r->kinematic)) continue;
+    // By depth, in creation order within one (a stable insertion: a few
+    // bodies, mostly in order already).
+    const int depth = r->stamp.depth();
+    size_t at = movers_.size();
+    while (at > 0 && movers_[at - 1].record->stamp.depth() > depth) --at;
+    movers_.insert(movers_.begin() + static_cast<std::ptrdiff_t>(at), {r.get(), r->body.get(), LayerOf(*r), r->dynamic});
+  }
   moverLayerChanges_ = SceneObject::LayerChanges();
   writeOrderDirty_ = false;
 }
 
 void BulletScene::AfterStep() {
-  if (writeOrderDirty_ || SceneObject::LayerChanges() != moverLayerChanges_) RefreshWriteOrder();
+  if (writeOrderDirty_) {
+    RefreshWriteOrder();
+  } else if (SceneObject::LayerChanges() != moverLayerChanges_) {
+    for (Mover& m : movers_) m.layer = LayerOf(*m.record);
+    moverLayerChanges_ = SceneObject::LayerChanges();
+  }
   // Moving bodies were stepped, and the poses handed over since the last
   // step had their bounds brought up to date by it. (Records with no
   // body hold only triggers, which queries never see.)

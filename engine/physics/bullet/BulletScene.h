@@ -10,6 +10,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include "engine/physics/Collider.h"
 #include "engine/physics/bullet/BodyRecord.h"
 #include "engine/physics/bullet/ContactTracker.h"
 #include "engine/physics/bullet/JointSet.h"
@@ -72,12 +73,17 @@ class BulletScene {
   const std::vector<QueryBody>& queryBodies() const;
 
   // Asked for every contact point after every step: inline.
-  Collider* ColliderOf(const CollisionProxy& p, int childIndex) const {
-    if (p.trigger) return p.trigger;
-    const BodyRecord& r = *p.record;
-    if (!r.compound) return r.solids.empty() ? nullptr : r.solids[0];
-    return childIndex >= 0 && childIndex < static_cast<int>(r.solids.size()) ? r.solids[childIndex] : nullptr;
+  struct Part {
+    Collider* collider;
+    uint32_t id;
+  };
+  static Part PartOf(const CollisionProxy& p, int childIndex) {
+    if (!p.compound || childIndex == 0) return {p.first, p.firstId};
+    if (childIndex < 0 || childIndex >= static_cast<int>(p.parts)) return {nullptr, 0};
+    Collider* c = p.record->solids[childIndex];
+    return {c, c->id()};
   }
+  Collider* ColliderOf(const CollisionProxy& p, int childIndex) const { return PartOf(p, childIndex).collider; }
   Collider* ColliderById(uint32_t id) const { return id < byId_.size() ? byId_[id] : nullptr; }
   const std::vector<std::unique_ptr<BodyRecord>>& records() const { return records_; }
   static const CollisionProxy* ProxyOf(const btCollisionObject* o) {

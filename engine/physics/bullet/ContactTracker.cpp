@@ -51,17 +51,17 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
     // the report is the bounce, and lasts while within 1 mm, so a resting
     // ball does not flicker.
     const float stay = trigger ? 0.f : kTouchDistance;
-    const float begin = trigger || p0->record->ball || p1->record->ball ? 0.f : kTouchDistance;
+    const float begin = trigger || p0->ball || p1->ball ? 0.f : kTouchDistance;
     for (int k = 0; k < count; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() > stay) continue;
-      Collider* c0 = scene.ColliderOf(*p0, pt.m_index0);
-      Collider* c1 = scene.ColliderOf(*p1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
-      const bool firstIs0 = c0->id() < c1->id();
-      touches_.push_back(Touch{KeyOf(c0->id(), c1->id()), trigger, firstIs0 ? c0 : c1, firstIs0 ? c1 : c0,
-                               firstIs0 ? p0->record : p1->record, firstIs0 ? p1->record : p0->record, &pt,
-                               !firstIs0, pt.getDistance() <= begin});
+      const BulletScene::Part c0 = BulletScene::PartOf(*p0, pt.m_index0);
+      const BulletScene::Part c1 = BulletScene::PartOf(*p1, pt.m_index1);
+      if (!c0.collider || !c1.collider || c0.collider == c1.collider) continue;
+      const bool firstIs0 = c0.id < c1.id;
+      touches_.push_back(Touch{KeyOf(c0.id, c1.id), trigger, firstIs0 ? c0.collider : c1.collider,
+                               firstIs0 ? c1.collider : c0.collider, firstIs0 ? p0->record : p1->record,
+                               firstIs0 ? p1->record : p0->record, &pt, !firstIs0, pt.getDistance() <= begin});
     }
   }
   current_.clear();
