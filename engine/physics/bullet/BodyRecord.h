@@ -76,26 +76,9 @@ struct TriggerPart {
 };
 
 struct BodyRecord {
+  // What the walks before and after each step and the contact reports
+  // read come first, together (records lie far apart from each other).
   SceneObject* object = nullptr;
-  uint64_t order = 0;  // creation sequence
-  Rigidbody* rigidbody = nullptr;
-  std::vector<Collider*> colliders;  // in the order they joined
-
-  // Built by BulletScene::Rebuild.
-  std::unique_ptr<btRigidBody> body;  // present while there is a Rigidbody or a solid collider
-  std::vector<std::unique_ptr<btCollisionShape>> solidShapes;
-  std::unique_ptr<btCollisionShape> wrapper;  // compound (or empty shape) around solidShapes
-  std::vector<Collider*> solids;              // child i of the body's shape
-  bool compound = false;
-  bool inWorld = false;
-  bool dynamic = false;    // simulated: a Rigidbody that is not kinematic
-  bool kinematic = false;
-  bool ball = false;
-  CollisionProxy proxy;
-  std::vector<std::unique_ptr<TriggerPart>> triggers;
-  vec3 bakedScale{1.f};
-  PhysicsMaterial material;  // of the first solid collider
-
   TransformStamp stamp;
   // What the last step's contact reports read: a dynamic body's velocity
   // as the step began, a kinematic one's speed during it, else zero.
@@ -107,13 +90,33 @@ struct BodyRecord {
   void NoteVelocity() {
     if (dynamic) startVelocity = ToVec(body->getLinearVelocity());
   }
+  bool writeBack = false;  // a kinematic body moved by a physics move this step
+  bool dynamic = false;    // simulated: a Rigidbody that is not kinematic
+  bool kinematic = false;
+  bool ball = false;
+  bool compound = false;
+  bool inWorld = false;
+  bool posedSinceStep = false;  // a pose was handed to Bullet since its last step (in the scene's list)
+  std::vector<std::unique_ptr<TriggerPart>> triggers;
+  CollisionProxy proxy;
+
+  uint64_t order = 0;  // creation sequence
+  Rigidbody* rigidbody = nullptr;
+  std::vector<Collider*> colliders;  // in the order they joined
+
+  // Built by BulletScene::Rebuild.
+  std::unique_ptr<btRigidBody> body;  // present while there is a Rigidbody or a solid collider
+  std::vector<std::unique_ptr<btCollisionShape>> solidShapes;
+  std::unique_ptr<btCollisionShape> wrapper;  // compound (or empty shape) around solidShapes
+  std::vector<Collider*> solids;              // child i of the body's shape
+  vec3 bakedScale{1.f};
+  PhysicsMaterial material;  // of the first solid collider
+
   bool hasMovePosition = false, hasMoveRotation = false;
   vec3 movePosition{0.f};
   float movePushSpeed = -1;  // none
   quat moveRotation{1.f, 0.f, 0.f, 0.f};
   bool moveQueued = false;  // in the scene's list of pending moves
-  bool writeBack = false;  // a kinematic body moved by a physics move this step
-  bool posedSinceStep = false;  // a pose was handed to Bullet since its last step (in the scene's list)
 };
 
 }  // namespace engine::physics_detail
