@@ -52,6 +52,31 @@ vec3 Transform::lossyScale() const {
   return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
+void Transform::WorldPose(vec3& position, quat& rotation, vec3& lossyScale) const {
+  constexpr int kMost = 32;
+  const Transform* chain[kMost];  // this, then its ancestors
+  int n = 0;
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (n == kMost) {
+      position = this->position();
+      rotation = this->rotation();
+      lossyScale = this->lossyScale();
+      return;
+    }
+    chain[n++] = t;
+  }
+  // A point goes up from the leaf; rotations and scales compose from the root.
+  position = localPosition_;
+  for (int i = 1; i < n; ++i)
+    position = chain[i]->localPosition_ + chain[i]->localRotation_ * (chain[i]->localScale_ * position);
+  rotation = chain[n - 1]->localRotation_;
+  lossyScale = chain[n - 1]->localScale_;
+  for (int i = n - 2; i >= 0; --i) {
+    rotation = rotation * chain[i]->localRotation_;
+    lossyScale = lossyScale * chain[i]->localScale_;
+  }
+}
+
 void Transform::SetPosition(const vec3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   Touch();

@@ -36,6 +36,8 @@ class Transform {
   vec3 position() const;
   quat rotation() const;
   vec3 lossyScale() const;
+  // The three at once, in one walk up the parents (the same sums).
+  void WorldPose(vec3& position, quat& rotation, vec3& lossyScale) const;
   void SetPosition(const vec3& p);
   void SetRotation(const quat& r);
   void SetPositionAndRotation(const vec3& p, const quat& r);

@@ -348,8 +348,11 @@ void BulletScene::LookAtTransforms() {
     const Transform& t = r.object->transform();
     const TransformStamp::Change change = r.stamp.Compare(t);
     if (change == TransformStamp::Change::None) continue;
-    if (glm::abs(t.lossyScale()) != r.bakedScale) Rebuild(r);
-    const btTransform pose = ToBt(t.position(), t.rotation());
+    vec3 position, scale;
+    quat rotation;
+    t.WorldPose(position, rotation, scale);
+    if (glm::abs(scale) != r.bakedScale) Rebuild(r);
+    const btTransform pose = ToBt(position, rotation);
     if (r.body) {
       r.body->setWorldTransform(pose);
       // A kinematic body whose parent moved travels (and pushes); any
