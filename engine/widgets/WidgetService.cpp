@@ -33,8 +33,13 @@ const std::vector<Canvas*>& WidgetService::SortedCanvases() const {
   out.clear();
   for (Canvas* c : canvases_)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // A few, nearly always in order already: a stable insertion sort, no buffer.
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    for (; j > 0 && c->sortingOrder < out[j - 1]->sortingOrder; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
   return out;
 }
 
@@ -45,6 +50,17 @@ void WalkActive(SceneObject& o, Fn&& fn) {
   if (!o.activeInHierarchy() || o.destroyed()) return;
   fn(o);
   for (Transform* child : o.transform().children()) WalkActive(child->gameObject(), fn);
+}
+
+// The same objects in the opposite order (the top-most first), until fn
+// returns true; true if it did.
+template <class Fn>
+bool WalkActiveFromTop(SceneObject& o, Fn&& fn) {
+  if (!o.activeInHierarchy() || o.destroyed()) return false;
+  const std::vector<Transform*>& children = o.transform().children();
+  for (size_t i = children.size(); i-- > 0;)
+    if (WalkActiveFromTop(children[i]->gameObject(), fn)) return true;
+  return fn(o);
 }
 
 // The widget classes are final, so the very same type_info answers at once;
@@ -84,18 +100,21 @@ void WidgetService::CollectGraphics(std::vector<Graphic*>& out) const {
 }
 
 Component* WidgetService::RaycastTop(vec2 pixels) const {
+  // Later in draw order is on top: walked from the top down, the first hit.
   Component* top = nullptr;
-  for (Canvas* canvas : SortedCanvases())
-    WalkActive(canvas->gameObject(), [&](SceneObject& o) {
+  const std::vector<Canvas*>& canvases = SortedCanvases();
+  for (size_t i = canvases.size(); i-- > 0 && !top;)
+    WalkActiveFromTop(canvases[i]->gameObject(), [&](SceneObject& o) {
       const RectTransform* rt = o.GetComponent<RectTransform>();
-      if (!rt) return;
+      if (!rt) return false;
       for (auto& c : o.components()) {
         if (!c->enabled()) continue;
         if (IsRaycastTarget(c.get()) && rt->ContainsScreenPoint(pixels)) {
-          top = c.get();  // later in draw order is on top
-          break;
+          top = c.get();
+          return true;
         }
       }
+      return false;
     });
   return top;
 }

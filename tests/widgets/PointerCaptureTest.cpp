@@ -123,3 +123,54 @@ TEST_F(Capture, TheTopMostButtonTakesThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Raycast : widgets_test::WidgetWorld {};
+
+// The raycast target is the last one drawn under the point: canvases by
+// sortingOrder (then creation), within one a child after its parent and a
+// sibling after the ones before it; hidden, disabled and non-target
+// graphics let the press through to what lies beneath.
+TEST_F(Raycast, TheTopIsTheLastTargetDrawnUnderThePoint) {
+  auto image = [](RectTransform& rt) -> RectTransform& {
+    rt.gameObject().AddComponent<Image>();
+    return rt;
+  };
+  auto makeCanvas = [&](const std::string& name, int order) {
+    SceneObject& c = tw->CreateObject(name);
+    c.AddComponent<RectTransform>();
+    c.AddComponent<Canvas>().sortingOrder = order;
+    return &c;
+  };
+  SceneObject* below = makeCanvas("Below", -1);  // made later, drawn first
+  SceneObject* above = makeCanvas("Above", 5);
+  SceneObject& back = image(Centered("Back", {800, 800}, {0, 0})).gameObject();  // x 140..940, y 560..1360
+  image(Centered("Child", {200, 200}, {0, 0}, &back));
+  image(Centered("Hidden", {200, 200}, {-300, 0}, &back)).gameObject().SetActive(false);
+  image(Centered("NoTarget", {200, 200}, {0, 300}, &back)).gameObject().GetComponent<Image>()->SetRaycastTarget(false);
+  image(Centered("Disabled", {200, 200}, {0, -300}, &back)).gameObject().GetComponent<Image>()->SetEnabled(false);
+  image(Centered("Sibling", {200, 200}, {300, 0}));  // x 740..940
+  image(Centered("Under", {1080, 1920}, {0, 0}, below));
+  image(Centered("Over", {100, 100}, {300, 0}, above));  // x 790..890
+  SceneObject* off = makeCanvas("Off", 9);
+  image(Centered("OnAnInactiveCanvas", {1080, 1920}, {0, 0}, off));
+  off->SetActive(false);
+
+  const struct {
+    vec2 at;
+    const char* top;
+  } cases[] = {
+      {{540, 960}, "Child"},   {{840, 960}, "Over"},   {{760, 960}, "Sibling"}, {{240, 960}, "Back"},
+      {{540, 1260}, "Back"},   {{540, 660}, "Back"},   {{50, 50}, "Under"},
+  };
+  for (const auto& c : cases) {
+    Component* top = widgets->RaycastTop(c.at);
+    ASSERT_NE(top, nullptr) << c.top;
+    EXPECT_EQ(top->gameObject().name(), c.top) << c.at.x << "," << c.at.y;
+  }
+  below->SetActive(false);
+  EXPECT_EQ(widgets->RaycastTop({50, 50}), nullptr);
+}
+
+}  // namespace
