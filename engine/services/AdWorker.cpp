@@ -50,9 +50,7 @@ void AdWorker::Run() {
   }
 }
 
-void AdWorker::Deliver(double now) {
-  // Most frames nothing is due: no lock, no walk.
-  if (earliestDue_.load(std::memory_order_acquire) > now + 1e-9) return;
+void AdWorker::DeliverDue(double now) {
   std::vector<std::function<void()>> due;
   {
     std::unique_lock lock(mutex_);

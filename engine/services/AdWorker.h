@@ -37,8 +37,12 @@ class AdWorker {
   // `answer` runs on the frame thread in the first Deliver at or after
   // now + delay. Returns the request's number.
   uint64_t Post(double now, double delay, std::function<void()> answer);
-  // Frame thread: runs what is due at `now`.
-  void Deliver(double now);
+  // Frame thread: runs what is due at `now`. Inline: most frames nothing is
+  // due, and that takes one read, no call, no lock.
+  void Deliver(double now) {
+    if (earliestDue_.load(std::memory_order_acquire) > now + 1e-9) return;
+    DeliverDue(now);
+  }
   int pending() const;
   // Requests the worker has finished (for tests: the work does happen there).
   uint64_t workedOnWorker() const;
@@ -53,6 +57,7 @@ class AdWorker {
     bool worked = false;
   };
   void Run();
+  void DeliverDue(double now);
 
   const double workShare_;
   mutable std::mutex mutex_;
@@ -60,8 +65,11 @@ class AdWorker {
   std::map<uint64_t, Job> jobs_;  // by request number
   std::deque<uint64_t> queue_;    // not yet worked
   // The soonest due time among jobs_ (infinity when none), kept under the
-  // lock so that Deliver can skip a frame with nothing due without it.
-  std::atomic<double> earliestDue_{std::numeric_limits<double>::infinity()};
+  // lock so that Deliver can skip a frame with nothing due without it. On a
+  // line of its own: the worker's locking does not take it from the frame
+  // thread's cache.
+  alignas(64) std::atomic<double> earliestDue_{std::numeric_limits<double>::infinity()};
+  char pastEarliestDue_[64 - sizeof(std::atomic<double>)] = {};
   uint64_t next_ = 1;
   uint64_t workedCount_ = 0;
   double waited_ = 0;
