@@ -24,8 +24,9 @@ class AudioBackend {
   virtual bool IsPlaying(int channel) const = 0;
   virtual float Volume(int channel) const = 0;
 
-  // Once a frame, on the game's thread.
-  virtual void Update() {}
+  // Once a frame, on the game's thread, until it answers false (nothing
+  // more to do there, ever).
+  virtual bool Update() { return false; }
 };
 
 }  // namespace engine

@@ -124,7 +124,7 @@ AudioSource* AudioService::SourceOn(int channel) const {
 }
 
 void AudioService::EndOfFrame(World&) {
-  backend_->Update();
+  if (backendUpdates_) backendUpdates_ = backend_->Update();
   for (size_t w = 0; w < busy_.size(); ++w)
     for (uint64_t bits = busy_[w]; bits;) {
       const int bit = std::countr_zero(bits);

@@ -61,6 +61,7 @@ class AudioService final : public Service {
   // One bit a channel, set while it holds a sound (serial != 0): the end of
   // the frame visits those alone.
   std::vector<uint64_t> busy_;
+  bool backendUpdates_ = true;  // until the backend says it needs no more
   float masterVolume_ = 1.f;
   uint64_t serial_ = 0;
 };

@@ -33,7 +33,10 @@ class DeferredAudioBackend final : public AudioBackend {
   void Resume(int channel) override;
   bool IsPlaying(int channel) const override;
   float Volume(int channel) const override;
-  void Update() override { TakeOver(); }
+  bool Update() override {
+    TakeOver();
+    return !done_;
+  }
 
   // The open device, or null while it is opening or when it failed.
   AudioBackend* device() const { return device_.get(); }

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
@@ -55,8 +56,11 @@ TEST(DeferredBackend, HandsOverWhatIsStillPlayingOnceTheDeviceOpens) {
   EXPECT_TRUE(b.IsPlaying(0));
   EXPECT_FALSE(b.IsPlaying(2));  // paused
   std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the blip is over
+  EXPECT_TRUE(b.Update());  // still opening: to be asked again next frame
   gate.Release();
-  b.WaitUntilOpen();
+  // The frame's update hands over once the worker is done, then wants no more.
+  while (b.Update()) std::this_thread::yield();
+  EXPECT_FALSE(b.Update());
   ASSERT_EQ(b.device(), device);
   EXPECT_EQ(device->Clip(0), music);
   EXPECT_FLOAT_EQ(device->Volume(0), 0.5f);
@@ -77,6 +81,7 @@ TEST(DeferredBackend, NoDeviceMeansSilenceAndNoWait) {
   b.Play(0, Clip("a", 1.f), true, 1.f);
   b.WaitUntilOpen();
   EXPECT_FALSE(b.opening());
+  EXPECT_FALSE(b.Update());
   EXPECT_EQ(b.device(), nullptr);
   b.Play(1, Clip("b", 1.f), false, 1.f);
   EXPECT_FALSE(b.IsPlaying(1));
