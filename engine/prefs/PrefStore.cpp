@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -477,12 +478,12 @@ PrefStore::Stored PrefStore::Read(std::string_view key, int type) const {
     if (type == kInt && column == SQLITE_INTEGER) {
       const sqlite3_int64 v = sqlite3_column_int64(st, 0);
       if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-        stored = {true, static_cast<double>(v)};
+        stored = {true, static_cast<double>(v), true};
     }
     if (type == kFloat && (column == SQLITE_FLOAT || column == SQLITE_INTEGER))
-      stored = {true, sqlite3_column_double(st, 0)};
+      stored = {true, sqlite3_column_double(st, 0), column == SQLITE_FLOAT};
     if (type == kFloat && column == SQLITE_NULL)  // SQLite keeps NaN as NULL
-      stored = {true, std::numeric_limits<double>::quiet_NaN()};
+      stored = {true, std::numeric_limits<double>::quiet_NaN(), true};
   }
   sqlite3_reset(st);
   // Kept only when no commit came between the header read before and the
@@ -524,7 +525,32 @@ void PrefStore::Set(std::string_view key, int type, double value) {
   // While locked, a try costs a short wait: at most one every half second.
   const auto now = std::chrono::steady_clock::now();
   if (!waiting_.empty() && now >= retryAfter_ && !Flush()) retryAfter_ = now + std::chrono::milliseconds(500);
-  if (waiting_.empty() && Write(key, type, value)) return;
+  if (waiting_.empty()) {
+    std::array<uint32_t, 12> before;
+    const bool known = db_->walIndex && stamped_ && db_->ReadWalHeader(before) && before == stamp_;
+    if (known) {
+      // Nothing committed since the file was seen holding this value as this write would store it.
+      auto it = remembered_[type].find(key);
+      if (it != remembered_[type].end() && it->second.found && it->second.asWritten &&
+          (std::bit_cast<uint64_t>(it->second.value) == std::bit_cast<uint64_t>(value) ||
+           (std::isnan(it->second.value) && std::isnan(value))))
+        return;
+    }
+    if (Write(key, type, value)) {
+      // A commit counts one up in the header: one up, and it was this write
+      // alone, so what was known before still holds, with this key's new value.
+      constexpr size_t kChanges = 2;
+      std::array<uint32_t, 12> after;
+      if (known && db_->ReadWalHeader(after) && after[kChanges] == before[kChanges] + 1) {
+        stamp_ = after;
+        const double stored = std::isnan(value) ? std::numeric_limits<double>::quiet_NaN() : value;  // read back as NULL
+        remembered_[type].insert_or_assign(std::string(key), Stored{true, stored, true});
+        if (auto other = remembered_[1 - type].find(key); other != remembered_[1 - type].end())
+          remembered_[1 - type].erase(other);
+      }
+      return;
+    }
+  }
   if (waiting_.empty()) retryAfter_ = now + std::chrono::milliseconds(500);
   waiting_.insert_or_assign(std::string(key), Waiting{type, value});
   if (!warnedLocked_) {

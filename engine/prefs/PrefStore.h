@@ -8,8 +8,9 @@
 // read-only folder is read into memory; changes then last for this run. A file that cannot be read is moved aside
 // with a warning and the store starts empty; it never overwrites that file.
 // A read is answered from memory only while nothing was committed to the
-// file since it was read from it, by this store or any other connection or
-// process: reads always see every write that has returned.
+// file since it was read from it or written by this store, by any other
+// connection or process: reads always see every write that has returned.
+// A write of what the file is known to hold already is not made again.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -74,6 +75,7 @@ class PrefStore final : public Service {
   struct Stored {
     bool found;    // a row of the type asked for, in range for it
     double value;  // NaN for a float stored as NaN
+    bool asWritten = false;  // stored as a write of `value` with this type would store it
   };
   Stored Read(std::string_view key, int type) const;
 

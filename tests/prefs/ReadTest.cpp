@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -31,6 +34,16 @@ struct Raw {
   }
   ~Raw() { sqlite3_close(db); }
   void Exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+  // The first column of the first row, as text ("" for none or NULL).
+  std::string Text(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    std::string out;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  }
 };
 
 // Each reader asks several times before a change, so anything it kept from
@@ -75,6 +88,104 @@ TEST_F(Reads, EveryCommitIsSeenAtOnceWhoeverMadeIt) {
 
   store.SetInt("Haptic", 1);
   reads(1, "its own write again");
+}
+
+// A write of what the file is known to hold already is not made; after any
+// commit since the store last saw the file, it writes again. Each case: a
+// first value (written by the store, or by a tool and read by the store),
+// something between, then the store's write of a second value, which the
+// file must hold after, as that write would store it. "Changed" is seen from
+// another connection, whose data version moves on every commit it did not
+// make (SQLite commits nothing for a row written again the same).
+TEST_F(Reads, AWriteOfWhatTheFileIsKnownToHoldIsNotMadeAgain) {
+  PrefStore store(file);
+  Raw raw(file);
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    bool isFloat;
+    double first;
+    bool firstByTool;
+    std::function<void(const std::string& key)> between;
+    double second;
+    bool changed;
+    const char* stored;  // typeof(value) then
+  };
+  auto nothing = [](const std::string&) {};
+  const Case cases[] = {
+      {"nothing", false, 5, false, nothing, 5, false, "integer"},
+      {"a value the store read", false, 5, true, nothing, 5, false, "integer"},
+      {"its own write of another key", false, 5, false, [&](const std::string&) { store.SetInt("another", 1); }, 5,
+       false, "integer"},
+      {"NaN again", true, nan, false, nothing, nan, false, "null"},
+      {"another value", false, 5, false, nothing, 6, true, "integer"},
+      {"a zero of the other sign", true, 0.0, false, nothing, -0.0, true, "real"},
+      {"another connection's write of another value", false, 5, false,
+       [&](const std::string& k) { raw.Exec("UPDATE prefs SET value = 6 WHERE key = '" + k + "'"); }, 5, true, "integer"},
+      {"another connection's write of the same value", false, 5, false,
+       [&](const std::string& k) { raw.Exec("UPDATE prefs SET value = 5 WHERE key = '" + k + "'"); }, 5, false, "integer"},
+      {"another process's write of another key", false, 5, false,
+       [&](const std::string&) {
+         EXPECT_EQ(testing_support::RunInChild([&] {
+                     PrefStore other(file);
+                     other.SetInt("another", 2);
+                     return 0;
+                   }),
+                   0);
+       },
+       5, false, "integer"},
+      {"a float a tool keeps as a whole number", true, 1, true, nothing, 1, true, "real"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string key = "key" + std::to_string(n++);
+    if (c.firstByTool) {
+      raw.Exec("INSERT INTO prefs (key, type, value) VALUES ('" + key + "', " + (c.isFloat ? "1, 1" : "0, 5") + ")");
+      if (c.isFloat) EXPECT_EQ(store.GetFloat(key, 0), 1.f) << c.what;
+      else EXPECT_EQ(store.GetInt(key, 0), 5) << c.what;
+    } else if (c.isFloat) {
+      store.SetFloat(key, static_cast<float>(c.first));
+    } else {
+      store.SetInt(key, static_cast<int32_t>(c.first));
+    }
+    c.between(key);
+    const std::string version = raw.Text("PRAGMA data_version");
+    if (c.isFloat) store.SetFloat(key, static_cast<float>(c.second));
+    else store.SetInt(key, static_cast<int32_t>(c.second));
+    EXPECT_EQ(raw.Text("PRAGMA data_version") != version, c.changed) << c.what;
+    EXPECT_EQ(raw.Text("SELECT typeof(value) FROM prefs WHERE key = '" + key + "'"), c.stored) << c.what;
+    // Read back by this store and by a fresh one: the second value, to the bit.
+    PrefStore fresh(file);
+    for (const PrefStore* s : {static_cast<const PrefStore*>(&store), static_cast<const PrefStore*>(&fresh)}) {
+      if (c.isFloat) {
+        const float got = s->GetFloat(key, 7);
+        EXPECT_TRUE(std::isnan(c.second) ? std::isnan(got) : std::signbit(got) == std::signbit(c.second) && got == c.second)
+            << c.what << ": " << got;
+      } else {
+        EXPECT_EQ(s->GetInt(key, 7), c.second) << c.what;
+      }
+    }
+  }
+}
+
+// Another connection's commit that lands while the store waits to write:
+// the store's knowledge of the file ends there, so its next read asks the file.
+TEST_F(Reads, ACommitMadeWhileTheStoreWritesIsSeen) {
+  PrefStore store(file);
+  store.SetInt("a", 1);
+  store.SetInt("b", 1);
+  EXPECT_EQ(store.GetInt("b", 0), 1);
+  Raw raw(file);
+  raw.Exec("BEGIN IMMEDIATE");
+  raw.Exec("UPDATE prefs SET value = 2 WHERE key = 'b'");
+  std::thread commit([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the store's write waits up to 20 ms
+    raw.Exec("COMMIT");
+  });
+  store.SetInt("a", 3);
+  commit.join();
+  EXPECT_EQ(store.GetInt("b", 0), 2);
+  EXPECT_EQ(store.GetInt("a", 0), 3);
 }
 
 }  // namespace
