@@ -1,6 +1,9 @@
 #include "engine/core/JsonFileCache.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -12,15 +15,22 @@
 namespace engine {
 
 namespace {
-using FileTime = std::filesystem::file_time_type;
+// Wall-clock nanoseconds, the clock of files' modification times.
+using Nanos = int64_t;
 
 // Coarser than any file system's timestamps here (FAT keeps 2 s).
-constexpr auto kTrustAfter = std::chrono::seconds(3);
+constexpr Nanos kTrustAfter = 3'000'000'000;
+
+Nanos Realtime() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t.tv_sec * Nanos{1'000'000'000} + t.tv_nsec;
+}
 
 struct Entry {
-  FileTime written{};
+  Nanos written = 0;
   uintmax_t size = 0;
-  FileTime readAt{};
+  Nanos readAt = 0;
   std::string text;
   std::shared_ptr<const Json> json;
 };
@@ -41,15 +51,16 @@ std::shared_ptr<const Json> JsonFileCache::Read(const std::filesystem::path& fil
   Cache& cache = TheCache();
   std::lock_guard lock(cache.mutex);
   const std::string key = file.string();
-  std::error_code ec1, ec2;
-  const FileTime written = std::filesystem::last_write_time(file, ec1);
-  const uintmax_t size = std::filesystem::file_size(file, ec2);
+  // One stat for both: every level load asks for the files of its pieces.
+  struct stat st {};
+  const bool statted = ::stat(key.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const Nanos written = statted ? st.st_mtim.tv_sec * Nanos{1'000'000'000} + st.st_mtim.tv_nsec : 0;
+  const uintmax_t size = statted ? static_cast<uintmax_t>(st.st_size) : 0;
   auto it = cache.byFile.find(key);
-  const bool same = !ec1 && !ec2 && it != cache.byFile.end() && it->second.written == written &&
-                    it->second.size == size;
+  const bool same = statted && it != cache.byFile.end() && it->second.written == written && it->second.size == size;
   if (same && written + kTrustAfter < it->second.readAt) return it->second.json;
 
-  const FileTime readAt = FileTime::clock::now();
+  const Nanos readAt = Realtime();
   ++cache.counts.reads;
   std::optional<std::string> text = ReadWholeFile(file);
   if (!text) {
