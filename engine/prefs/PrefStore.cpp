@@ -382,6 +382,7 @@ PrefStore::OpenResult PrefStore::Open(const std::filesystem::path& file, std::st
   }
   if (!Prepare(reason)) return failed();
   if (file != ":memory:") d.MapWalIndex();
+  RememberAll();
   sqlite3_busy_timeout(d.db, kBusyMs);
   return OpenResult::Ok;
 }
@@ -465,26 +466,60 @@ bool FromWaiting(const auto& waiting, std::string_view key, int type, T& out) {
 }
 }  // namespace
 
+// A row's value as a read of that type gives it.
+PrefStore::Stored PrefStore::Decode(sqlite3_stmt* st, int col, int type) {
+  Stored stored{false, 0};
+  const int column = sqlite3_column_type(st, col);
+  if (type == kInt && column == SQLITE_INTEGER) {
+    const sqlite3_int64 v = sqlite3_column_int64(st, col);
+    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+      stored = {true, static_cast<double>(v), true};
+  }
+  if (type == kFloat && (column == SQLITE_FLOAT || column == SQLITE_INTEGER))
+    stored = {true, sqlite3_column_double(st, col), column == SQLITE_FLOAT};
+  if (type == kFloat && column == SQLITE_NULL)  // SQLite keeps NaN as NULL
+    stored = {true, std::numeric_limits<double>::quiet_NaN(), true};
+  return stored;
+}
+
+// Every row at once when the store opens, so that the first read of each
+// key (an absent one included) is answered from memory too, until a commit
+// the store cannot account for.
+void PrefStore::RememberAll() const {
+  std::array<uint32_t, 12> before, after;
+  if (!db_->walIndex || !db_->ReadWalHeader(before)) return;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_->db, "SELECT key, type, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return;
+  std::map<std::string, Stored, std::less<>> rows[2];
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    // As the reads' "key = ?1 AND type = ?2" match: a text key, a whole-number type.
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER) continue;
+    const sqlite3_int64 type = sqlite3_column_int64(st, 1);
+    if (type != kInt && type != kFloat) continue;
+    const std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+    rows[type].emplace(key, Decode(st, 2, static_cast<int>(type)));
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE || !db_->ReadWalHeader(after) || after != before) return;
+  remembered_[kInt] = std::move(rows[kInt]);
+  remembered_[kFloat] = std::move(rows[kFloat]);
+  stamp_ = before;
+  stamped_ = true;
+  complete_ = true;
+}
+
 PrefStore::Stored PrefStore::Read(std::string_view key, int type) const {
   std::array<uint32_t, 12> before;
   const bool steady = db_->walIndex && db_->ReadWalHeader(before);
-  if (steady && stamped_ && before == stamp_)
+  if (steady && stamped_ && before == stamp_) {
     if (auto it = remembered_[type].find(key); it != remembered_[type].end()) return it->second;
+    if (complete_) return Stored{false, 0};  // no such row then
+  }
   sqlite3_stmt* st = type == kInt ? db_->getInt : db_->getFloat;
   sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   Stored stored{false, 0};
-  if (sqlite3_step(st) == SQLITE_ROW) {
-    const int column = sqlite3_column_type(st, 0);
-    if (type == kInt && column == SQLITE_INTEGER) {
-      const sqlite3_int64 v = sqlite3_column_int64(st, 0);
-      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-        stored = {true, static_cast<double>(v), true};
-    }
-    if (type == kFloat && (column == SQLITE_FLOAT || column == SQLITE_INTEGER))
-      stored = {true, sqlite3_column_double(st, 0), column == SQLITE_FLOAT};
-    if (type == kFloat && column == SQLITE_NULL)  // SQLite keeps NaN as NULL
-      stored = {true, std::numeric_limits<double>::quiet_NaN(), true};
-  }
+  if (sqlite3_step(st) == SQLITE_ROW) stored = Decode(st, 0, type);
   sqlite3_reset(st);
   // Kept only when no commit came between the header read before and the
   // one after: the read then saw the file as that header describes it.
@@ -494,11 +529,13 @@ PrefStore::Stored PrefStore::Read(std::string_view key, int type) const {
       for (auto& seen : remembered_) seen.clear();
       stamp_ = before;
       stamped_ = true;
+      complete_ = false;
     }
     remembered_[type].insert_or_assign(std::string(key), stored);
   } else if (stamped_) {
     for (auto& seen : remembered_) seen.clear();
     stamped_ = false;
+    complete_ = false;
   }
   return stored;
 }

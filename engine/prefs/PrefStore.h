@@ -22,6 +22,8 @@
 
 #include "engine/core/Service.h"
 
+struct sqlite3_stmt;
+
 namespace engine {
 
 class PrefStore final : public Service {
@@ -78,12 +80,15 @@ class PrefStore final : public Service {
     bool asWritten = false;  // stored as a write of `value` with this type would store it
   };
   Stored Read(std::string_view key, int type) const;
+  static Stored Decode(sqlite3_stmt* st, int col, int type);
+  void RememberAll() const;
 
   // What was read since the last commit seen (stamp_: the log index's
   // header then), by type and key.
   mutable std::map<std::string, Stored, std::less<>> remembered_[2];
   mutable std::array<uint32_t, 12> stamp_{};
   mutable bool stamped_ = false;
+  mutable bool complete_ = false;  // remembered_ held every row of the file at stamp_
 
   std::map<std::string, Waiting, std::less<>> waiting_;
   bool warnedLocked_ = false;

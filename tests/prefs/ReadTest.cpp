@@ -168,6 +168,43 @@ TEST_F(Reads, AWriteOfWhatTheFileIsKnownToHoldIsNotMadeAgain) {
   }
 }
 
+// A store reads the whole file when it opens: each row (and each key the
+// file lacks) reads as a read of the file would give it, and a commit after
+// the opening is seen, a key it adds or removes included.
+TEST_F(Reads, WhatTheStoreOpensOnReadsAsTheFileHoldsIt) {
+  {
+    PrefStore make(file);  // the file, with its tables
+  }
+  Raw raw(file);
+  raw.Exec(
+      "INSERT INTO prefs (key, type, value) VALUES ('int', 0, 5), ('float', 1, 0.25), ('whole', 1, 2), "
+      "('nan', 1, NULL), ('big', 0, 3000000000), ('text', 0, 'abc'), ('other', 2, 1), (x'41', 0, 9)");
+  PrefStore store(file);
+  struct Case {
+    const char* key;
+    int32_t asInt;  // -1: the default
+    float asFloat;  // -1: the default; 99: NaN
+  };
+  const Case cases[] = {{"int", 5, -1},     {"float", -1, 0.25f}, {"whole", -1, 2},  {"nan", -1, 99},
+                        {"big", -1, -1},    {"text", -1, -1},     {"other", -1, -1}, {"A", -1, -1},
+                        {"absent", -1, -1}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Case& c : cases) {
+      EXPECT_EQ(store.GetInt(c.key, -1), c.asInt) << c.key;
+      const float f = store.GetFloat(c.key, -1);
+      if (c.asFloat == 99) EXPECT_TRUE(std::isnan(f)) << c.key;
+      else EXPECT_EQ(f, c.asFloat) << c.key;
+    }
+  raw.Exec("INSERT INTO prefs (key, type, value) VALUES ('absent', 0, 3)");
+  EXPECT_EQ(store.GetInt("absent", -1), 3) << "a key added after the opening";
+  raw.Exec("DELETE FROM prefs WHERE key = 'int'");
+  EXPECT_EQ(store.GetInt("int", -1), -1) << "a key removed after the opening";
+  store.SetInt("int", 6);
+  raw.Exec("INSERT INTO prefs (key, type, value) VALUES ('later', 1, 0.5)");
+  EXPECT_EQ(store.GetFloat("later", -1), 0.5f) << "a key added after its own write";
+  EXPECT_EQ(store.GetInt("int", -1), 6);
+}
+
 // Another connection's commit that lands while the store waits to write:
 // the store's knowledge of the file ends there, so its next read asks the file.
 TEST_F(Reads, ACommitMadeWhileTheStoreWritesIsSeen) {
