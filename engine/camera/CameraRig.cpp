@@ -35,9 +35,25 @@ void CameraRig::Tidy() {
     std::stable_sort(cameras_.begin(), cameras_.end(), Before);
 }
 
+void CameraRig::Run(VirtualCamera& v, const Time& t) {
+  if (!v.isActiveAndEnabled() || v.gameObject().destroyed()) return;
+  v.RunPipeline(static_cast<float>(v.ignoreTimeScale ? t.unscaledDeltaTime : t.deltaTime));
+}
+
 void CameraRig::AfterLateUpdate(World& world) {
   if (!scanned_) [[unlikely]]
     Scan(world);
+  // The usual rig drives one camera: it is sorted, and no other camera's
+  // extensions run before it to remove it.
+  if (cameras_.size() == 1) [[likely]]
+    if (VirtualCamera* v = cameras_[0].vcam.get()) {
+      Run(*v, world.time());
+      return;
+    }
+  RunAll(world);
+}
+
+void CameraRig::RunAll(World& world) {
   // Nearly every frame nothing died and no priority changed; the sort and
   // the erase stay out of line.
   bool tidy = true;
@@ -52,9 +68,7 @@ void CameraRig::AfterLateUpdate(World& world) {
     VirtualCamera* v = running_[i];
     bool alive = false;
     for (auto& e : cameras_) alive = alive || e.vcam.get() == v;
-    if (!alive || !v->isActiveAndEnabled() || v->gameObject().destroyed()) continue;
-    const Time& t = world.time();
-    v->RunPipeline(static_cast<float>(v->ignoreTimeScale ? t.unscaledDeltaTime : t.deltaTime));
+    if (alive) Run(*v, world.time());
   }
 }
 

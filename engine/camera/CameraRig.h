@@ -9,6 +9,7 @@
 
 namespace engine {
 
+struct Time;
 class VirtualCamera;
 
 class CameraRig : public Service {
@@ -26,6 +27,8 @@ class CameraRig : public Service {
   static bool Before(const Entry& a, const Entry& b);
   [[gnu::noinline]] void Scan(World& world);
   [[gnu::noinline]] void Tidy();  // drops the dead, sorts by priority
+  [[gnu::noinline]] void RunAll(World& world);
+  static void Run(VirtualCamera& v, const Time& t);
 
   std::vector<Entry> cameras_;
   std::vector<VirtualCamera*> running_;  // scratch
