@@ -7,6 +7,7 @@
 #include "engine/audio/DeferredAudioBackend.h"
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
@@ -123,7 +124,8 @@ AudioSource* AudioService::SourceOn(int channel) const {
   return channels_[static_cast<size_t>(channel)].source.get();
 }
 
-void AudioService::EndOfFrame(World&) {
+void AudioService::EndOfFrame(World& world) {
+  const double now = world.time().realtimeSinceStartup;
   if (backendUpdates_) backendUpdates_ = backend_->Update();
   for (size_t w = 0; w < busy_.size(); ++w)
     for (uint64_t bits = busy_[w]; bits;) {
@@ -131,7 +133,7 @@ void AudioService::EndOfFrame(World&) {
       const size_t i = w * 64 + static_cast<size_t>(bit);
       Channel& c = channels_[i];
       AudioSource* s = c.source.get();
-      if (!s || !Occupies(s)) {
+      if (!s || !s->HoldsChannelAt(now)) {
         if (s) {
           s->channel_ = -1;
           s->playing_ = false;

@@ -4,6 +4,8 @@
 // the point it would have reached. Play position follows the world's real
 // clock (audio ignores the time scale), the same with or without a device.
 // Priority: 0 is the most important, 256 the least; 128 by default.
+#include <algorithm>
+
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/core/Component.h"
 
@@ -49,6 +51,13 @@ class AudioSource final : public Component {
  private:
   friend class AudioService;
   double Elapsed() const;  // seconds since Play, pauses left out
+  // Whether it still holds its channel at `now` on the world's real clock:
+  // started and not over (isPlaying), or paused. For the service's pass
+  // over every busy channel, which reads the clock once.
+  bool HoldsChannelAt(double now) const {
+    if (!clip_ || !playing_) return false;
+    return paused_ || loop_ || std::max(0.0, now - startedAt_) < clip_->length();
+  }
   AudioService* Service() const;
 
   AudioClipPtr clip_;

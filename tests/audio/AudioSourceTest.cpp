@@ -105,6 +105,35 @@ TEST_F(Sources, AClipThatEndsFreesItsChannel) {
   EXPECT_FALSE(backend->IsPlaying(ch));
 }
 
+// The end of each frame keeps the channels of what still sounds or waits
+// paused, and frees the rest.
+TEST_F(Sources, TheEndOfTheFrameKeepsOnlyChannelsStillInUse) {
+  enum class Kind { Ends, Loops, PausedPastItsEnd, PausedThenResumed };
+  const struct {
+    Kind kind;
+    bool keeps;
+  } cases[] = {
+      {Kind::Ends, false}, {Kind::Loops, true}, {Kind::PausedPastItsEnd, true}, {Kind::PausedThenResumed, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    AudioSource& s = MakeSource(tw.world(), "S", ToneClip("short", 0.1f), c.kind == Kind::Loops);
+    s.Play();
+    const int ch = s.channel();
+    ASSERT_GE(ch, 0);
+    tw.StepSeconds(0.05);
+    if (c.kind == Kind::PausedPastItsEnd || c.kind == Kind::PausedThenResumed) s.Pause();
+    tw.StepSeconds(0.2);
+    if (c.kind == Kind::PausedThenResumed) {
+      EXPECT_EQ(audio->SourceOn(ch), &s);
+      s.UnPause();
+      tw.StepSeconds(0.1);
+    }
+    EXPECT_EQ(audio->SourceOn(ch) == &s, c.keeps);
+    EXPECT_EQ(s.channel() == ch, c.keeps);
+    s.Stop();
+  }
+}
+
 TEST_F(Sources, FullChannelsGoToTheMostImportantSound) {
   // Four channels. Priorities: 0 most important, 256 least.
   struct Case {
