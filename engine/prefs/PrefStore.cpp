@@ -63,6 +63,27 @@ std::string Timestamp() {
   return buf;
 }
 
+// The log index's header, when both copies agree (a commit writes the
+// second copy, then the first) and it is one of the version SQLite 3.7 and
+// later write. Words 4, 8 and 9: frames in the log and the log's salts.
+bool ReadIndexHeader(const volatile uint32_t* index, std::array<uint32_t, 12>& out) {
+  constexpr uint32_t kIndexVersion = 3007000;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = index[i];
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  for (size_t i = 0; i < out.size(); ++i)
+    if (index[out.size() + i] != out[i]) return false;
+  const bool initialised = reinterpret_cast<const volatile uint8_t*>(index)[12] == 1;
+  return out[0] == kIndexVersion && initialised;
+}
+
+// Where a log stood when a Save was asked for: its length in frames and
+// which log it was (a log is begun again, with new salts, only after all of
+// it reached the database file).
+struct LogMark {
+  uint32_t frames = 0;
+  uint32_t salt[2] = {0, 0};
+};
+
 }  // namespace
 
 struct PrefStore::Db {
@@ -107,17 +128,7 @@ struct PrefStore::Db {
     if (!ReadWalHeader(header)) walIndex = nullptr;  // not the layout this was written for
   }
 
-  // The header, when both copies agree (a commit writes the second copy,
-  // then the first) and it is one of the version SQLite 3.7 and later write.
-  bool ReadWalHeader(std::array<uint32_t, 12>& out) const {
-    constexpr uint32_t kIndexVersion = 3007000;
-    for (size_t i = 0; i < out.size(); ++i) out[i] = walIndex[i];
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    for (size_t i = 0; i < out.size(); ++i)
-      if (walIndex[out.size() + i] != out[i]) return false;
-    const bool initialised = reinterpret_cast<const volatile uint8_t*>(walIndex)[12] == 1;
-    return out[0] == kIndexVersion && initialised;
-  }
+  bool ReadWalHeader(std::array<uint32_t, 12>& out) const { return ReadIndexHeader(walIndex, out); }
   std::string Error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
   // Runs a statement that yields at most one text; "" when it yields none.
@@ -152,9 +163,18 @@ struct PrefStore::Db {
 // and then the database file (about 2 ms here), which a frame must not wait
 // for. Its own connection, so the store's connection stays the frame
 // thread's alone; SQLite lets a checkpoint run beside readers and a writer.
+//
+// A checkpoint that returns OK may still have stopped short: it copies no
+// frame past one a reader may still need, and a reader's mark can lag the
+// log. So it is repeated until the log as it stood at the Save is in the
+// file (or that log was begun again, which SQLite does only once all of it
+// was copied and synced).
 class PrefStore::Saver {
  public:
-  explicit Saver(std::filesystem::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
+  // index: the store's mapped log index, or null (then one checkpoint is
+  // taken as enough).
+  Saver(std::filesystem::path file, const volatile uint32_t* index)
+      : file_(std::move(file)), index_(index), thread_([this] { Run(); }) {}
   ~Saver() {
     {
       std::lock_guard lock(mutex_);
@@ -163,10 +183,17 @@ class PrefStore::Saver {
     wake_.notify_all();
     thread_.join();  // a checkpoint asked for still runs first
   }
+  // Called on the store's thread, after its writes are committed.
   void Request() {
+    LogMark mark;
+    std::array<uint32_t, 12> header;
+    const bool marked = index_ && ReadIndexHeader(index_, header);
+    if (marked) mark = {header[4], {header[8], header[9]}};
     {
       std::lock_guard lock(mutex_);
       ++requested_;
+      // Marks come from one connection in order: the latest covers the rest.
+      if (marked) mark_ = mark;
     }
     wake_.notify_all();
   }
@@ -192,8 +219,9 @@ class PrefStore::Saver {
       if (done_ == requested_) break;
       // One checkpoint covers every Save asked for before it starts.
       const uint64_t target = requested_;
+      const LogMark mark = mark_;
       lock.unlock();
-      std::string failure = Checkpoint(db);
+      std::string failure = CheckpointPast(db, mark);
       lock.lock();
       done_ = target;
       if (error_.empty()) error_ = std::move(failure);
@@ -225,10 +253,36 @@ class PrefStore::Saver {
     return {};
   }
 
+  // Checkpoints until the frames up to mark are in the database file.
+  std::string CheckpointPast(sqlite3*& db, const LogMark& mark) {
+    // Busy (another checkpoint running) or a lagging reader's mark clears
+    // once that reader moves on; a reader holding the log for a second is
+    // reported rather than waited for.
+    constexpr int kTries = 1000;
+    for (int attempt = 0;; ++attempt) {
+      if (std::string failure = Checkpoint(db); !failure.empty()) return failure;
+      if (!index_ || mark.frames == 0 || Copied(mark)) return {};
+      if (attempt + 1 == kTries)
+        return "the log could not be copied into " + file_.string() + " (a reader held it back)";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  bool Copied(const LogMark& mark) const {
+    std::array<uint32_t, 12> header;
+    if (!ReadIndexHeader(index_, header)) return false;  // a commit is halfway: look again after the next try
+    if (header[8] != mark.salt[0] || header[9] != mark.salt[1]) return true;  // begun again
+    // The checkpoint's record follows the header's two copies: its first
+    // word counts the frames copied and synced into the file.
+    constexpr size_t kBackfilled = 24;
+    return index_[kBackfilled] >= mark.frames;
+  }
+
   const std::filesystem::path file_;
   std::mutex mutex_;
   std::condition_variable wake_, finished_;
+  const volatile uint32_t* const index_;
   uint64_t requested_ = 0, done_ = 0;
+  LogMark mark_;
   bool stop_ = false;
   std::string error_;
   std::thread thread_;  // last: starts once the rest is built
@@ -262,7 +316,7 @@ PrefStore::PrefStore(std::filesystem::path file) : file_(std::move(file)), db_(s
   if (r == OpenResult::Ok) {
     persistent_ = true;
     // Started here, not at the first Save: starting a thread would cost that frame more than the save.
-    saver_ = std::make_unique<Saver>(file_);
+    saver_ = std::make_unique<Saver>(file_, db_->walIndex);
     return;
   }
   // Nothing usable on disk (locked, read-only, could not be moved aside):

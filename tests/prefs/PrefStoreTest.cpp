@@ -5,6 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <sqlite3.h>
 
@@ -120,24 +123,143 @@ std::optional<int64_t> InFileAlone(const fs::path& file, const std::string& key)
   return out;
 }
 
-TEST_F(PrefsFixture, SaveBringsEveryEarlierWriteIntoTheDatabaseFileWhileWritesGoOn) {
-  PrefStore s(file);
-  s.SetInt("coins", 100);
-  EXPECT_EQ(InFileAlone(file, "coins"), std::nullopt) << "a write alone waits in the log";
-  s.Save();
-  // Writes and reads go on while a save's sync may be running.
-  for (int i = 0; i < 200; ++i) {
-    s.SetInt("coins", 100 + i);
-    EXPECT_EQ(s.GetInt("coins", 0), 100 + i);
-    if (i % 50 == 0) s.Save();
+// A power cut keeps of each file what its last sync put on the disk. This
+// file system copies the database file and its log at every sync; what a
+// cut leaves is the copies, which SQLite opens as it would after a reboot.
+class SyncCopies {
+ public:
+  SyncCopies() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "sync-copies";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = Open;
+    sqlite3_vfs_register(&vfs_, 1);
   }
-  s.WaitForSave();
-  const std::optional<int64_t> saved = InFileAlone(file, "coins");
-  ASSERT_TRUE(saved.has_value());
-  EXPECT_GE(*saved, 250) << "the last Save came after the write of 250";
-  s.Save();
-  s.WaitForSave();
-  EXPECT_EQ(InFileAlone(file, "coins"), 299);
+  ~SyncCopies() { sqlite3_vfs_unregister(&vfs_); }
+
+  // The value of key in a store rebuilt from the synced copies of file.
+  std::optional<int64_t> AfterCut(const fs::path& file, const fs::path& into, const std::string& key) {
+    std::lock_guard lock(mutex_);
+    fs::create_directories(into);
+    const fs::path db = into / file.filename();
+    for (const auto& [from, to] : {std::pair{file, db}, std::pair{Wal(file), Wal(db)}}) {
+      auto it = synced_.find(from.string());
+      if (it == synced_.end()) continue;  // never synced: nothing of it is on the disk
+      std::ofstream(to, std::ios::binary) << it->second;
+    }
+    sqlite3* c = nullptr;
+    std::optional<int64_t> out;
+    sqlite3_vfs_unregister(&vfs_);
+    if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(c, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+      }
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(c);
+    sqlite3_vfs_register(&vfs_, 1);
+    return out;
+  }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    sqlite3_io_methods methods;
+    SyncCopies* owner;
+    std::string name;
+    sqlite3_file* inner() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+  static fs::path Wal(const fs::path& p) { return fs::path(p.string() + "-wal"); }
+  static sqlite3_file* Inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner(); }
+
+  static int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* out, int flags, int* outFlags) {
+    auto* self = static_cast<SyncCopies*>(vfs->pAppData);
+    auto* f = new (out) File{};
+    f->owner = self;
+    f->name = name ? name : "";
+    const int rc = self->real_->xOpen(self->real_, name, f->inner(), flags, outFlags);
+    if (rc != SQLITE_OK || !f->inner()->pMethods) {
+      f->~File();
+      out->pMethods = nullptr;
+      return rc;
+    }
+    // Every call passes through to the real file; a sync also copies it.
+    f->methods = *f->inner()->pMethods;
+    f->methods.xClose = [](sqlite3_file* p) {
+      auto* file = reinterpret_cast<File*>(p);
+      const int r = file->inner()->pMethods->xClose(file->inner());
+      file->~File();
+      return r;
+    };
+    f->methods.xRead = [](sqlite3_file* p, void* b, int n, sqlite3_int64 o) { return Inner(p)->pMethods->xRead(Inner(p), b, n, o); };
+    f->methods.xWrite = [](sqlite3_file* p, const void* b, int n, sqlite3_int64 o) { return Inner(p)->pMethods->xWrite(Inner(p), b, n, o); };
+    f->methods.xTruncate = [](sqlite3_file* p, sqlite3_int64 n) { return Inner(p)->pMethods->xTruncate(Inner(p), n); };
+    f->methods.xSync = [](sqlite3_file* p, int flags) {
+      auto* file = reinterpret_cast<File*>(p);
+      const int r = Inner(p)->pMethods->xSync(Inner(p), flags);
+      if (r == SQLITE_OK) file->owner->Copy(*file);
+      return r;
+    };
+    f->methods.xFileSize = [](sqlite3_file* p, sqlite3_int64* n) { return Inner(p)->pMethods->xFileSize(Inner(p), n); };
+    f->methods.xLock = [](sqlite3_file* p, int l) { return Inner(p)->pMethods->xLock(Inner(p), l); };
+    f->methods.xUnlock = [](sqlite3_file* p, int l) { return Inner(p)->pMethods->xUnlock(Inner(p), l); };
+    f->methods.xCheckReservedLock = [](sqlite3_file* p, int* r) { return Inner(p)->pMethods->xCheckReservedLock(Inner(p), r); };
+    f->methods.xFileControl = [](sqlite3_file* p, int op, void* a) { return Inner(p)->pMethods->xFileControl(Inner(p), op, a); };
+    f->methods.xSectorSize = [](sqlite3_file* p) { return Inner(p)->pMethods->xSectorSize(Inner(p)); };
+    f->methods.xDeviceCharacteristics = [](sqlite3_file* p) { return Inner(p)->pMethods->xDeviceCharacteristics(Inner(p)); };
+    f->methods.xShmMap = [](sqlite3_file* p, int i, int sz, int ext, void volatile** r) { return Inner(p)->pMethods->xShmMap(Inner(p), i, sz, ext, r); };
+    f->methods.xShmLock = [](sqlite3_file* p, int o, int n, int fl) { return Inner(p)->pMethods->xShmLock(Inner(p), o, n, fl); };
+    f->methods.xShmBarrier = [](sqlite3_file* p) { Inner(p)->pMethods->xShmBarrier(Inner(p)); };
+    f->methods.xShmUnmap = [](sqlite3_file* p, int d) { return Inner(p)->pMethods->xShmUnmap(Inner(p), d); };
+    f->methods.xFetch = nullptr;  // no memory mapping: every read goes through xRead
+    f->methods.xUnfetch = nullptr;
+    f->methods.iVersion = 2;
+    out->pMethods = &f->methods;
+    return SQLITE_OK;
+  }
+
+  void Copy(File& f) {
+    sqlite3_file* in = f.inner();
+    sqlite3_int64 size = 0;
+    if (in->pMethods->xFileSize(in, &size) != SQLITE_OK) return;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0 && in->pMethods->xRead(in, bytes.data(), static_cast<int>(size), 0) != SQLITE_OK) return;
+    std::lock_guard lock(mutex_);
+    synced_[f.name] = std::move(bytes);
+  }
+
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+  std::mutex mutex_;
+  std::map<std::string, std::string> synced_;
+};
+
+TEST_F(PrefsFixture, SaveKeepsEveryEarlierWriteThroughAPowerCutWhileWritesGoOn) {
+  SyncCopies disk;
+  {
+    PrefStore s(file);
+    s.SetInt("coins", 100);
+    EXPECT_EQ(InFileAlone(file, "coins"), std::nullopt) << "a write alone waits in the log";
+    s.Save();
+    // Writes and reads go on while a save's sync may be running.
+    for (int i = 0; i < 200; ++i) {
+      s.SetInt("coins", 100 + i);
+      EXPECT_EQ(s.GetInt("coins", 0), 100 + i);
+      if (i % 50 == 0) s.Save();
+    }
+    s.WaitForSave();
+    const std::optional<int64_t> kept = disk.AfterCut(file, dir.path() / "cut", "coins");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_GE(*kept, 250) << "the last Save came after the write of 250";
+    // With the writes over, a Save brings all of them into the file itself.
+    s.Save();
+    s.WaitForSave();
+    EXPECT_EQ(InFileAlone(file, "coins"), 299);
+  }
   EXPECT_EQ(log.Lines().size(), 0u);
 }
 
