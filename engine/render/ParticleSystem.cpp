@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 
 namespace engine {
+
+namespace {
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+}  // namespace
 
 void FieldTraits<ParticleBurst>::Read(const Json& j, ParticleBurst& b, FieldContext& ctx) {
   if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number_integer()) {
@@ -159,9 +164,9 @@ void ParticleSystem::EmitOne(Shape kind, bool drawn) {
   // Not aged yet: one with the last run if that one has not been either.
   if (!cohorts_.empty() && cohorts_.back().age == 0) {
     ++cohorts_.back().end;
-    cohorts_.back().sorted = false;
+    cohorts_.back().next = -kInfinity;
   } else {
-    cohorts_.push_back({static_cast<uint32_t>(particles_.size()), 0.f, 0, false});
+    cohorts_.push_back({static_cast<uint32_t>(particles_.size()), 0.f, 0, -kInfinity});
   }
 }
 
@@ -175,7 +180,7 @@ void ParticleSystem::Group() {
     const Particle& p = particles_[i];
     lifetimes_.push_back(p.lifetime);
     if (!cohorts_.empty() && cohorts_.back().age == p.age) ++cohorts_.back().end;
-    else cohorts_.push_back({i + 1, p.age, 0, false});
+    else cohorts_.push_back({i + 1, p.age, 0, -kInfinity});
   }
 }
 
@@ -226,21 +231,23 @@ void ParticleSystem::AgeUnseen(float dt) {
   Group();
   uint32_t begin = 0;
   for (Cohort& c : cohorts_) {
-    float* const first = lifetimes_.data() + begin;
-    const uint32_t n = c.end - begin;
-    begin = c.end;
-    if (!c.sorted) {
-      std::sort(first, first + n);
-      c.sorted = true;
-    }
     c.age += dt;
     // A particle is over once its age reaches its lifetime.
-    while (c.dead < n && c.age >= first[c.dead]) {
-      ++c.dead;
-      ++dead_;
-    }
+    if (c.age >= c.next) CountDead(c, begin);
+    begin = c.end;
   }
   if (dead_ > 0 && 2 * dead_ >= particles_.size()) Settle();
+}
+
+void ParticleSystem::CountDead(Cohort& c, uint32_t begin) {
+  float* const first = lifetimes_.data() + begin;
+  const uint32_t n = c.end - begin;
+  if (c.next == -kInfinity) std::sort(first, first + n);
+  while (c.dead < n && c.age >= first[c.dead]) {
+    ++c.dead;
+    ++dead_;
+  }
+  c.next = c.dead < n ? first[c.dead] : kInfinity;
 }
 
 TextureHandle ParticleSystem::GetTexture() {

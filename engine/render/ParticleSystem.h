@@ -155,8 +155,9 @@ class ParticleSystem : public Component {
     uint32_t end;   // one past its last place in particles_ and lifetimes_
     float age;
     uint32_t dead;  // its shortest lifetimes that are over
-    bool sorted;
+    float next;     // the next lifetime to end; -inf: its lifetimes are not in order yet
   };
+  void CountDead(Cohort& c, uint32_t begin);
   mutable std::vector<Cohort> cohorts_;
   mutable std::vector<float> lifetimes_;
   mutable size_t dead_ = 0;  // of particles_, not yet dropped

@@ -162,7 +162,7 @@ TEST(ParticleSystem, UnseenParticlesAgeAndDieAsDrawnOnes) {
     void (*setup)(ParticleSystem&);
     int emitEvery;     // frames; 0: never
     int clearAt;       // frame of a Stop(true) and Play; -1: none
-    double scaleStep;  // the time scale cycles through 1 + k * scaleStep
+    double scaleStep;  // the time scale cycles through 1 + k * scaleStep, k = -1, 0, 1
   };
   const Case cases[] = {
       {"one burst of spread lifetimes",
@@ -181,13 +181,13 @@ TEST(ParticleSystem, UnseenParticlesAgeAndDieAsDrawnOnes) {
          p.rateOverTime = 25;
        },
        0, 70, 0.3},
-      {"emitted between frames",
+      {"emitted between frames, some of them with no time passing",
        [](ParticleSystem& p) {
          p.duration = 0.2f;
          p.startLifetime = {0.3f, 0.5f};
          p.bursts = {{0.1f, 6}};
        },
-       4, 50, 0.3},
+       1, 50, 1},
       {"lifetimes ended exactly on a frame",
        [](ParticleSystem& p) {
          p.duration = 0.1f;
@@ -214,7 +214,7 @@ TEST(ParticleSystem, UnseenParticlesAgeAndDieAsDrawnOnes) {
         auto& w = *worlds[k];
         w->time().SetTimeScale(1 + (f % 3 - 1) * c.scaleStep);
         if (k == 2 && f % 7 == 3) w->SetDrawn(!w->drawn());
-        if (c.emitEvery && f % c.emitEvery == 1) ps[k]->Emit(3);
+        if (c.emitEvery && f % c.emitEvery == 0) ps[k]->Emit(3);
         if (f == c.clearAt) {
           ps[k]->Stop(true);
           ps[k]->Play();
