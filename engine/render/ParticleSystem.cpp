@@ -100,24 +100,45 @@ void ParticleSystem::Emit(int count) {
   count = std::min(count, maxParticles - static_cast<int>(alive()));
   if (count <= 0) return;
   SetIdle(false);
-  // The shape and whether anyone looks hold for the whole call.
-  const Shape kind = shape == "Cone"         ? Shape::Cone
-                     : shape == "Hemisphere" ? Shape::Hemisphere
-                     : shape == "Point"      ? Shape::Point
-                                             : Shape::Sphere;
-  const bool drawn = world().drawn();
-  if (drawn) Ungroup();
-  else Group();
-  for (int i = 0; i < count; ++i) EmitOne(kind, drawn);
-}
-
-void ParticleSystem::EmitOne(Shape kind, bool drawn) {
   if (!seeded_) {
     // Effects draw from their own stream so they never shift the game's.
     rng_.Seed(world().NextEffectSeed());
     seeded_ = true;
   }
-  Particle p;
+  // The shape, the place and whether anyone looks hold for the whole call.
+  const Shape kind = shape == "Cone"         ? Shape::Cone
+                     : shape == "Hemisphere" ? Shape::Hemisphere
+                     : shape == "Point"      ? Shape::Point
+                                             : Shape::Sphere;
+  const bool drawn = world().drawn();
+  // Before the new ones are in: settling may drop the dead.
+  if (drawn) Ungroup();
+  else Group();
+  const size_t first = particles_.size();
+  // resize grows the storage geometrically, once for the whole call.
+  particles_.resize(first + count);
+  if (drawn) {
+    const vec3 origin = transform().position();
+    const quat rot = transform().rotation();
+    for (size_t i = first; i < particles_.size(); ++i) EmitOne(kind, &origin, &rot, particles_[i]);
+    return;
+  }
+  lifetimes_.resize(first + count);
+  for (size_t i = first; i < particles_.size(); ++i) {
+    EmitOne(kind, nullptr, nullptr, particles_[i]);
+    lifetimes_[i] = particles_[i].lifetime;
+  }
+  // Not aged yet: one with the last run if that one has not been either.
+  if (!cohorts_.empty() && cohorts_.back().age == 0) {
+    cohorts_.back().end += static_cast<uint32_t>(count);
+    cohorts_.back().next = -kInfinity;
+  } else {
+    cohorts_.push_back({static_cast<uint32_t>(particles_.size()), 0.f, 0, -kInfinity});
+  }
+}
+
+// Fills p, a fresh particle; origin and rot are null when nobody looks.
+void ParticleSystem::EmitOne(Shape kind, const vec3* origin, const quat* rot, Particle& p) {
   // The draws come in the same order seen or unseen: they decide the
   // lifetimes, and so when a system is done. Unseen, nothing reads where a
   // particle is or how it moves (they are never moved either).
@@ -140,9 +161,7 @@ void ParticleSystem::EmitOne(Shape kind, bool drawn) {
   p.tumblePhase = RandomIn({0, 6.2831853f});
   if (!startColors.empty())
     p.color = startColors[std::min<size_t>(size_t(RandomIn({0, 1}) * startColors.size()), startColors.size() - 1)];
-  if (drawn) {
-    const vec3 origin = transform().position();
-    const quat rot = transform().rotation();
+  if (origin) {
     dir = glm::normalize(dir);
     vec3 offset = dir * shapeRadius * reach;
     if (kind == Shape::Hemisphere) {
@@ -155,18 +174,8 @@ void ParticleSystem::EmitOne(Shape kind, bool drawn) {
     } else if (kind == Shape::Point) {
       offset = vec3(0.f);
     }
-    p.position = origin + rot * offset;
-    p.velocity = rot * dir * speed;
-  }
-  particles_.push_back(p);
-  if (drawn) return;
-  lifetimes_.push_back(p.lifetime);
-  // Not aged yet: one with the last run if that one has not been either.
-  if (!cohorts_.empty() && cohorts_.back().age == 0) {
-    ++cohorts_.back().end;
-    cohorts_.back().next = -kInfinity;
-  } else {
-    cohorts_.push_back({static_cast<uint32_t>(particles_.size()), 0.f, 0, -kInfinity});
+    p.position = *origin + *rot * offset;
+    p.velocity = *rot * dir * speed;
   }
 }
 

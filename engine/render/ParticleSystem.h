@@ -129,7 +129,7 @@ class ParticleSystem : public Component {
  private:
   enum class Shape { Sphere, Hemisphere, Cone, Point };
   float RandomIn(vec2 range) { return range.x + (range.y - range.x) * rng_.Unit(); }
-  void EmitOne(Shape kind, bool drawn);
+  void EmitOne(Shape kind, const vec3* origin, const quat* rot, Particle& p);
   void FireBurstsUpTo(float cycleTime);
   void Drop() {
     particles_.clear();
