@@ -146,14 +146,20 @@ void ParticleSystem::EmitOne(Shape kind, const vec3* origin, const quat* rot, Pa
   do {
     dir = {RandomIn({-1, 1}), RandomIn({-1, 1}), RandomIn({-1, 1})};
   } while (glm::dot(dir, dir) > 1 || glm::dot(dir, dir) < 1e-4f);
-  const float reach = RandomIn({0, 1});
   const bool cone = kind == Shape::Cone;
-  float coneDraw = 0, around = 0;
-  if (cone) {
-    coneDraw = RandomIn({0, 1});
-    around = RandomIn({0, 6.2831853f});
+  float reach = 0, coneDraw = 0, around = 0, speed = 0;
+  if (!origin) {
+    // Unseen, the reach, the cone's draws and the speed go unused.
+    if (cone) rng_.Skip<4>();
+    else rng_.Skip<2>();
+  } else {
+    reach = RandomIn({0, 1});
+    if (cone) {
+      coneDraw = RandomIn({0, 1});
+      around = RandomIn({0, 6.2831853f});
+    }
+    speed = RandomIn(startSpeed);
   }
-  const float speed = RandomIn(startSpeed);
   p.lifetime = std::max(0.01f, RandomIn(startLifetime));
   p.size = RandomIn(startSize);
   p.rotation = RandomIn(startRotation);

@@ -48,9 +48,23 @@ class EffectRandom {
     const float u = static_cast<float>(static_cast<int32_t>(x - 1)) * 0x1p-31f;
     return u < 1 ? u : 0x1.fffffep-1f;
   }
+  // Passes over N numbers, as N calls of Unit would, with one product.
+  template <int N>
+  void Skip() {
+    constexpr uint64_t a = Power(N);
+    const uint64_t p = uint64_t{x_} * a;  // below 2^62: one fold, one subtraction
+    uint32_t x = static_cast<uint32_t>(p & kModulus) + static_cast<uint32_t>(p >> 31);
+    if (x >= kModulus) x -= kModulus;
+    x_ = x;
+  }
 
  private:
   static constexpr uint32_t kModulus = 2147483647u;
+  static constexpr uint64_t Power(int n) {
+    uint64_t r = 1;
+    for (int i = 0; i < n; ++i) r = r * 48271u % kModulus;
+    return r;
+  }
   uint32_t x_ = 1;
 };
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <random>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
@@ -42,6 +43,31 @@ TEST(EffectRandom, DrawsWhatTheLibraryDraws) {
   for (uint64_t y = 1; y < 300; ++y) {
     check(static_cast<uint32_t>(y * inverse % m), 1);
     check(static_cast<uint32_t>((m - y) * inverse % m), 1);
+  }
+}
+
+// Skipping n numbers leaves the stream where n draws would, from any state.
+TEST(EffectRandom, SkipLeavesTheStreamWhereTheDrawsWould) {
+  std::minstd_rand states(12345);
+  std::vector<uint32_t> seeds = {1, 2, 48271, 2147483645, 2147483646};
+  for (int i = 0; i < 20000; ++i) seeds.push_back(static_cast<uint32_t>(states()));
+  for (uint32_t seed : seeds) {
+    EffectRandom drawn, skipped2, skipped4;
+    drawn.Seed(seed);
+    skipped2.Seed(seed);
+    skipped4.Seed(seed);
+    skipped2.Skip<2>();
+    skipped4.Skip<4>();
+    drawn.Unit();
+    drawn.Unit();
+    EffectRandom afterTwo = drawn;
+    drawn.Unit();
+    drawn.Unit();
+    // A few numbers each: one alone could match from a neighbouring state.
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(skipped2.Unit(), afterTwo.Unit()) << "seed " << seed;
+      ASSERT_EQ(skipped4.Unit(), drawn.Unit()) << "seed " << seed;
+    }
   }
 }
 
@@ -186,6 +212,7 @@ TEST(ParticleSystem, UnseenParticlesAgeAndDieAsDrawnOnes) {
          p.duration = 0.2f;
          p.startLifetime = {0.3f, 0.5f};
          p.bursts = {{0.1f, 6}};
+         p.shape = "Cone";  // more draws a particle
        },
        1, 50, 1},
       {"lifetimes ended exactly on a frame",
