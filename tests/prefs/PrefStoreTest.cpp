@@ -105,13 +105,11 @@ TEST_F(PrefsFixture, DefaultPlaceIsTheDataFolder) {
   EXPECT_EQ(PrefStore(file).GetInt("x", 0), 5);
 }
 
-// The value in the database file alone, leaving its write-ahead log out:
-// what a power cut leaves when only that file had reached the disk.
-std::optional<int64_t> InFileAlone(const fs::path& file, const std::string& key) {
+// A key's value in the store at name, opened straight through SQLite.
+std::optional<int64_t> ValueIn(const std::string& name, int flags, const std::string& key) {
   sqlite3* db = nullptr;
   std::optional<int64_t> out;
-  if (sqlite3_open_v2(FileUri(file, "immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                      nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
       sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
@@ -121,6 +119,11 @@ std::optional<int64_t> InFileAlone(const fs::path& file, const std::string& key)
   }
   sqlite3_close(db);
   return out;
+}
+
+// The value in the database file alone, leaving its write-ahead log out.
+std::optional<int64_t> InFileAlone(const fs::path& file, const std::string& key) {
+  return ValueIn(FileUri(file, "immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, key);
 }
 
 // A power cut keeps of each file what its last sync put on the disk. This
@@ -149,18 +152,8 @@ class SyncCopies {
       if (it == synced_.end()) continue;  // never synced: nothing of it is on the disk
       std::ofstream(to, std::ios::binary) << it->second;
     }
-    sqlite3* c = nullptr;
-    std::optional<int64_t> out;
     sqlite3_vfs_unregister(&vfs_);
-    if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(c, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
-      }
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(c);
+    const std::optional<int64_t> out = ValueIn(db.string(), SQLITE_OPEN_READWRITE, key);
     sqlite3_vfs_register(&vfs_, 1);
     return out;
   }
