@@ -698,6 +698,20 @@ struct SceneLoader::Build final : FieldContext {
     // A copy placed under a parent is no root of its own.
     if (roots.empty() && !created.empty()) world.DestroyImmediate(*created.front());
   }
+
+  // Builds, resolves references and wakes what was built; an error on the
+  // way leaves nothing behind and is passed on.
+  template <class F>
+  void Finish(F&& build) {
+    try {
+      build();
+      Resolve();
+    } catch (...) {
+      Discard();
+      throw;
+    }
+    Activate();
+  }
 };
 
 Json SceneLoader::ReadJsonFile(const std::filesystem::path& file) {
@@ -719,18 +733,13 @@ void SceneLoader::LoadScene(const std::filesystem::path& file) {
   Build b(world_, file.string());
   const auto doc = JsonFileCache::Read(file);
   const Json& j = *doc;
-  try {
+  b.Finish([&] {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
       b.Fail("/", "a scene must be an object with an \"objects\" list");
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "objects") b.Fail("/", "unknown key '" + it.key() + "'");
     for (auto& o : j["objects"]) b.BuildObject(o, nullptr, "", 0);
-    b.Resolve();
-  } catch (...) {
-    b.Discard();
-    throw;
-  }
-  b.Activate();
+  });
 }
 
 SceneObject& SceneLoader::Instantiate(const Template& t, Transform* parent, const vec3* position,
@@ -758,7 +767,7 @@ SceneObject& SceneLoader::Place(const Template& t, const TemplatePlan* plan, Tem
                                 Transform* parent, const vec3* position, const quat* rotation) {
   Build b(world_, t.source.string());
   SceneObject* root = nullptr;
-  try {
+  b.Finish([&] {
     // A template's paths are relative to its own root.
     b.scope = Build::Scope{nullptr, nullptr};
     if (plan) {
@@ -786,12 +795,7 @@ SceneObject& SceneLoader::Place(const Template& t, const TemplatePlan* plan, Tem
     root->SetName(root->name() + "(Clone)");
     if (position) root->transform().SetPosition(*position);
     if (rotation) root->transform().SetRotation(*rotation);
-    b.Resolve();
-  } catch (...) {
-    b.Discard();
-    throw;
-  }
-  b.Activate();
+  });
   return *root;
 }
 
@@ -867,7 +871,7 @@ SceneObject& SceneLoader::Copy(const SceneObject& original, Transform* parent, c
   Build b(world_, "copy of " + original.Path());
   SceneObject* root = nullptr;
   b.CollectSources(original, 0, 0);
-  try {
+  b.Finish([&] {
     b.CopyTree(parent);
     root = b.created.front();
     root->SetName(original.name() + "(Clone)");
@@ -877,12 +881,7 @@ SceneObject& SceneLoader::Copy(const SceneObject& original, Transform* parent, c
     }
     if (position) root->transform().SetPosition(*position);
     if (rotation) root->transform().SetRotation(*rotation);
-    b.Resolve();
-  } catch (...) {
-    b.Discard();
-    throw;
-  }
-  b.Activate();
+  });
   return *root;
 }
 
@@ -892,15 +891,10 @@ SceneObject& SceneLoader::CopyThroughJson(const SceneObject& original, Transform
   Build b(world_, "copy of " + original.Path());
   b.external = &external;
   SceneObject* root = nullptr;
-  try {
+  b.Finish([&] {
     root = &b.BuildObject(j, parent, "", 0);
     root->SetName(original.name() + "(Clone)");
-    b.Resolve();
-  } catch (...) {
-    b.Discard();
-    throw;
-  }
-  b.Activate();
+  });
   return *root;
 }
 
