@@ -37,6 +37,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
 
 void Animator::Reset() {
   resetFor_ = controller_.get();
+  ValuesChanged();
   values_.clear();
   warned_.clear();
   bones_.clear();
@@ -82,7 +83,10 @@ void Animator::SetValue(int id, std::string_view name, AnimatorParameterType typ
     return;
   }
   // The characters set some every frame to what they were.
-  if (values_[i] != value) quiet_ = false;
+  if (values_[i] != value) {
+    quiet_ = false;
+    ValuesChanged();
+  }
   values_[i] = value;
 }
 
@@ -206,6 +210,7 @@ bool Animator::TryTransition() {
   }
   for (const AnimatorCondition& c : fired->conditions)
     if (controller_->parameters[c.parameter].type == AnimatorParameterType::Trigger) values_[c.parameter] = 0;
+  ValuesChanged();
   Enter(fired->target, fired->duration);
   return true;
 }

@@ -7,6 +7,7 @@
 // trigger set during the frame takes effect in the same frame. A trigger
 // stays set until a transition uses it or it is reset. With writeTransforms
 // off the pose is only computed, for a ragdoll's drives to follow.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ class Animator : public Component {
   float GetFloat(int id) const { return GetValue(id); }
   float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
   bool HasParameter(int id) const { return controller_ && controller_->FindParameter(id) >= 0; }
+  // Changes whenever a parameter's value may have: set to another value, a
+  // trigger used by a transition, a reset. 0 while a reset is due. A caller
+  // that sets a value every frame can skip the set while this and its own
+  // value stay the same, and the lookup with it.
+  uint32_t valuesVersion() const { return controller_.get() == resetFor_ ? valuesVersion_ : 0; }
 
   // The state being played; during a cross-fade, the one faded into.
   const std::string& CurrentStateName() const;
@@ -90,6 +96,7 @@ class Animator : public Component {
   };
 
   void Reset();
+  void ValuesChanged() { valuesVersion_ = valuesVersion_ == UINT32_MAX ? 1 : valuesVersion_ + 1; }
   bool Ready();  // resets after the field was read anew
   void SetValue(int id, std::string_view name, AnimatorParameterType type, float value);
   float GetValue(int id) const;
@@ -101,6 +108,7 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> controller_;
   const AnimatorController* resetFor_ = nullptr;  // the controller values_ and state_ belong to
+  uint32_t valuesVersion_ = 1;                    // never 0
   std::vector<float> values_;  // by parameter index; triggers and bools are 0 or 1
   int state_ = 0;
   // No transition fired in the last try and none can fire until a value is

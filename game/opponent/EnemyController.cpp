@@ -125,7 +125,12 @@ void EnemyController::Update() {
   isBallInHand = BallInHand();
   // Only on a change: setting gravity wakes the body, and the fetch puts it to sleep.
   if (rb->useGravity() == isBallInHand) rb->SetUseGravity(!isBallInHand);
-  animator->SetBool(isKinematicBool, isBallInHand);
+  // Set again only when it may differ: the lookup misses the cache each frame.
+  if (const uint32_t v = animator->valuesVersion(); v == 0 || v != kinematicSetAt_ || isBallInHand != kinematicSet_) {
+    animator->SetBool(isKinematicBool, isBallInHand);
+    kinematicSetAt_ = animator->valuesVersion();
+    kinematicSet_ = isBallInHand;
+  }
   GroundProbe();
   // Most frames no throw is leaving the hand: the ball's velocity is read only for one.
   if (ownBall_.active()) ownBall_.Update(*capsuleCollider, ballRb->velocity());
@@ -181,13 +186,14 @@ void EnemyController::KeepClearOfThePlayer() {
   if (!playerBallRb_) return;
   // The player throws from where its ball lies, once it is down (or in the
   // hand): standing beside it, that throw would knock us down.
-  if (glm::length(playerBallRb_->velocity()) > 1.f) return;
   const vec3 feet = transform().position();
   const float from = gameManager->playerBall->transform().position().x;
   // Once for each spot the ball comes to rest at.
   if (std::fabs(from - steppedFrom_) < 0.5f) return;
   const float dx = feet.x - from;
   if (std::fabs(dx) >= playerRoom) return;
+  // Last: a read of the physics body, and most frames the places say no already.
+  if (glm::length(playerBallRb_->velocity()) > 1.f) return;
   steppedFrom_ = from;
   const float away = dx >= 0 ? 1.f : -1.f;
   vec3 to =

@@ -7,6 +7,7 @@
 //
 // The cycle's timed sequences may overlap; the flags are their only
 // coordination (a stun does not stop a walk or a pending throw wait).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -193,6 +194,8 @@ class EnemyController : public engine::Component {
   OwnBallFilter ownBall_;
   const CharacterTriggers triggers_{};
   const int isKinematicBool;
+  uint32_t kinematicSetAt_ = 0;  // the animator's values version just after IsKinematic was set
+  bool kinematicSet_ = false;
 };
 
 }  // namespace Zandrel

@@ -2,6 +2,8 @@
 // any-state transitions, cross-fades and the pose it writes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/anim/AnimComponents.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorControllerLoader.h"
@@ -168,6 +170,48 @@ TEST_F(AnimatorTriggers, DefaultsComeFromTheFileAndAMissingParameterWarnsOnce) {
   EXPECT_EQ(tw.log().Count("Animator on /Character: no parameter 'Jump'"), 1);
   EXPECT_EQ(tw.log().Count("Animator on /Character: parameter 'Go' has another type"), 1);
   EXPECT_FALSE(animator->IsTriggerSet("Go"));
+}
+
+// A caller skips a set while the version and its own value stay the same:
+// the version must move with every change of any value, and only then.
+TEST_F(AnimatorTriggers, TheValuesVersionMovesWithEveryChangeOfAValue) {
+  const std::string text = Machine(R"({"to": "Moving", "conditions": [{"parameter": "Go"}], "duration": 0})");
+  Make(text);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a bool set to its value", [&] { animator->SetBool("Armed", false); }, false},
+      {"a bool set to another", [&] { animator->SetBool("Armed", true); }, true},
+      {"and again to that", [&] { animator->SetBool("Armed", true); }, false},
+      {"a float set to its value", [&] { animator->SetFloat("Speed", 0.25f); }, false},
+      {"a float set to another", [&] { animator->SetFloat("Speed", 0.5f); }, true},
+      {"a frame without a transition", [&] { tw.Step(); }, false},
+      {"a parameter that is not there", [&] { animator->SetBool("Nope", true); }, false},
+      {"a bool set as a trigger", [&] { animator->SetTrigger("Armed"); }, false},
+      {"a trigger set", [&] { animator->SetTrigger("Go"); }, true},
+      {"the trigger used by a transition", [&] { tw.Step(); }, true},
+      {"a jump to a state", [&] { animator->Play("Idle"); }, false},
+      {"an unset trigger reset", [&] { animator->ResetTrigger("Hit"); }, false},
+      {"the same controller again", [&] { animator->SetController(animator->controller()); }, true},
+      {"another controller", [&] { animator->SetController(Parse(text)); }, true},
+  };
+  for (const Case& c : cases) {
+    const uint32_t before = animator->valuesVersion();
+    const bool armed = animator->GetBool("Armed");
+    const float speed = animator->GetFloat("Speed");
+    c.act();
+    EXPECT_NE(animator->valuesVersion(), 0u) << c.what;
+    EXPECT_EQ(animator->valuesVersion() != before, c.moves) << c.what;
+    if (animator->valuesVersion() == before) {
+      EXPECT_EQ(animator->GetBool("Armed"), armed) << c.what;
+      EXPECT_EQ(animator->GetFloat("Speed"), speed) << c.what;
+    }
+  }
+  // After a reset the values are the defaults again: a value set before is not assumed.
+  EXPECT_FALSE(animator->GetBool("Armed"));
 }
 
 using AnimatorTiming = AnimatorFixture;
