@@ -212,7 +212,11 @@ class PrefStore::Saver {
 
  private:
   void Run() {
+    // Connected before the first Save, which comes in a frame: opening and
+    // reading the schema costs more than a checkpoint of a few pages. Not
+    // waiting for a lock here; the first checkpoint tries again and reports.
     sqlite3* db = nullptr;
+    Connect(db, 0);  // on failure db stays null
     std::unique_lock lock(mutex_);
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || done_ < requested_; });
@@ -230,24 +234,29 @@ class PrefStore::Saver {
     lock.unlock();
     if (db) sqlite3_close(db);
   }
-  std::string Checkpoint(sqlite3*& db) {
-    if (!db) {
-      if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
-        sqlite3_close(db);
-        db = nullptr;
-        return reason;
-      }
-      sqlite3_busy_timeout(db, kOpenBusyMs);
-      // A checkpoint on a connection that has not read the file yet does not
-      // know the file is in WAL mode, and does nothing.
-      if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::string reason = sqlite3_errmsg(db);
-        sqlite3_close(db);
-        db = nullptr;
-        return reason;
-      }
+  // Opens the checkpoint's connection, waiting up to busyMs for a lock.
+  std::string Connect(sqlite3*& db, int busyMs) {
+    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+      sqlite3_close(db);
+      db = nullptr;
+      return reason;
     }
+    sqlite3_busy_timeout(db, busyMs);
+    // A checkpoint on a connection that has not read the file yet does not
+    // know the file is in WAL mode, and does nothing.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      std::string reason = sqlite3_errmsg(db);
+      sqlite3_close(db);
+      db = nullptr;
+      return reason;
+    }
+    sqlite3_busy_timeout(db, kOpenBusyMs);
+    return {};
+  }
+  std::string Checkpoint(sqlite3*& db) {
+    if (!db)
+      if (std::string failure = Connect(db, kOpenBusyMs); !failure.empty()) return failure;
     const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) return sqlite3_errmsg(db);
     return {};

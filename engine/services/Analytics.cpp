@@ -11,17 +11,17 @@
 
 namespace engine {
 
-Analytics::Analytics(const World* world) : world_(world) {}
+// The worker starts with the service, not with the first event: a thread's
+// start would cost the frame that sends it more than the event.
+Analytics::Analytics(const World* world) : world_(world), worker_([this] { Run(); }) {}
 
 Analytics::~Analytics() {
-  if (worker_.joinable()) {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    worker_.join();
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
   }
+  wake_.notify_one();
+  worker_.join();
   ReportErrors();
   if (out_) std::fclose(out_);
 }
@@ -58,10 +58,11 @@ void Analytics::Initialize() {
 }
 
 void Analytics::Start() {
-  if (worker_.joinable()) return;
-  // The data folder is read here, not at construction: it is set from the command line.
+  if (started_) return;
+  started_ = true;
+  // The data folder is read here, not at construction: it is set from the
+  // command line. The worker reads it only for a batch sent after this.
   path_ = Paths::DataDir() / "analytics.jsonl";
-  worker_ = std::thread([this] { Run(); });
 }
 
 bool Analytics::Open() {
@@ -107,7 +108,7 @@ void Analytics::Send(nlohmann::ordered_json event) {
 }
 
 void Analytics::Flush() {
-  if (worker_.joinable()) {
+  {
     std::unique_lock lock(mutex_);
     flushAsked_ = true;
     wake_.notify_one();
@@ -117,7 +118,7 @@ void Analytics::Flush() {
 }
 
 void Analytics::Run() {
-  Open();  // the file is the worker's alone
+  // The file is the worker's alone, opened for the first batch.
   std::vector<Queued> batch;
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -3,9 +3,10 @@
 // analytics.jsonl in the data folder. Every line carries a sequence number
 // (from 1 in each run) and, given a world, its frame and clocks.
 //
-// As a real client does, the frame only queues an event; a worker writes
-// the queue to the file in batches (every kBatchSeconds, or at Flush) and
-// opens it, so the frame makes no system call for it. Nothing queued is lost on a clean
+// As a real client does, the frame only queues an event; a worker, started
+// with the service, writes the queue to the file in batches (every
+// kBatchSeconds, or at Flush) and opens it for the first, so the frame makes
+// no system call for it. Nothing queued is lost on a clean
 // end: Flush and the destructor write everything, in order. A killed
 // process loses at most the last batch.
 #include <condition_variable>
@@ -34,7 +35,7 @@ class Analytics : public Service {
   explicit Analytics(const World* world = nullptr);
   ~Analytics() override;  // writes what is queued
 
-  // Starts the worker, which opens the file; an event sent before this starts it too.
+  // Names the file in the data folder; an event sent before this does it too.
   void Initialize();
   void ProgressionStart(std::string_view name);
   void ProgressionComplete(std::string_view name);
@@ -67,7 +68,8 @@ class Analytics : public Service {
   const World* world_;
   long sequence_ = 0;  // frame thread only
   bool initialized_ = false;
-  std::filesystem::path path_;  // set before the worker starts
+  bool started_ = false;        // path_ is set
+  std::filesystem::path path_;  // set before the first event is queued
 
   // The worker's alone.
   std::FILE* out_ = nullptr;
