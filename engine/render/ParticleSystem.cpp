@@ -292,6 +292,26 @@ void ParticleSystem::Update() {
   Simulate(static_cast<float>(useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime));
 }
 
+// Ages and moves what is alive, dropping the dead in the same pass (in
+// order: it is the drawing order).
+void ParticleSystem::AgeAndMove(float dt) {
+  Ungroup();
+  const vec3 gravity(0, -9.81f * gravityModifier, 0);
+  const float keep = std::max(0.f, 1 - drag * dt);
+  auto out = particles_.begin();
+  for (auto& p : particles_) {
+    p.age += dt;
+    if (p.age >= p.lifetime) continue;
+    p.velocity = (p.velocity + gravity * dt) * keep;
+    p.position += p.velocity * dt;
+    p.rotation += p.rotationSpeed * dt;
+    p.tumblePhase += dt * 6.f;
+    if (&*out != &p) *out = p;
+    ++out;
+  }
+  particles_.erase(out, particles_.end());
+}
+
 void ParticleSystem::Simulate(float dt) {
   if (dt < 0) return;
   if (alive() == 0 && !playing_) {
@@ -300,28 +320,10 @@ void ParticleSystem::Simulate(float dt) {
     if (!destroyWhenDone) SetIdle(true);
     return;
   }
-  if (world().drawn()) {
-    // Age and move what is alive, dropping the dead in the same pass (in
-    // order: it is the drawing order).
-    Ungroup();
-    const vec3 gravity(0, -9.81f * gravityModifier, 0);
-    const float keep = std::max(0.f, 1 - drag * dt);
-    auto out = particles_.begin();
-    for (auto& p : particles_) {
-      p.age += dt;
-      if (p.age >= p.lifetime) continue;
-      p.velocity = (p.velocity + gravity * dt) * keep;
-      p.position += p.velocity * dt;
-      p.rotation += p.rotationSpeed * dt;
-      p.tumblePhase += dt * 6.f;
-      if (&*out != &p) *out = p;
-      ++out;
-    }
-    particles_.erase(out, particles_.end());
-  } else {
-    // Unseen, only the ages matter (they decide when a system is done).
-    AgeUnseen(dt);
-  }
+  if (world().drawn()) [[unlikely]]
+    AgeAndMove(dt);
+  else
+    AgeUnseen(dt);  // unseen, only the ages matter (they decide when a system is done)
 
   if (playing_) {
     const float before = cycleTime_;

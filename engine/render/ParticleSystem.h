@@ -156,6 +156,7 @@ class ParticleSystem : public Component {
   void Ungroup();
   void Settle() const;
   void AgeUnseen(float dt);
+  [[gnu::noinline]] void AgeAndMove(float dt);
 
   // mutable: an unseen system settles its particles when they are read.
   mutable std::vector<Particle> particles_;
