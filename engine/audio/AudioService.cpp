@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/DeferredAudioBackend.h"
@@ -89,6 +90,7 @@ int AudioService::Start(AudioSource& source) {
   }
   c = Channel{Ref<AudioSource>(&source), source.priority_, ++serial_};
   MarkBusy(static_cast<size_t>(ch), true);
+  Recheck();
   source.channel_ = ch;
   backend_->Play(ch, source.clip_, source.loop_, FinalVolume(source));
   return ch;
@@ -117,6 +119,7 @@ void AudioService::Pause(AudioSource& source, bool paused) {
     return;
   if (paused) backend_->Pause(ch);
   else backend_->Resume(ch);
+  Recheck();
 }
 
 AudioSource* AudioService::SourceOn(int channel) const {
@@ -124,9 +127,23 @@ AudioSource* AudioService::SourceOn(int channel) const {
   return channels_[static_cast<size_t>(channel)].source.get();
 }
 
+namespace {
+// The time up to which s surely holds its channel (HoldsChannelAt is true
+// before it): the end of its clip, a hair early against rounding.
+double HeldUntil(double startedAt, const AudioClip& clip, double forever) {
+  const double length = clip.length();
+  if (!(length > 0)) return -forever;
+  const double end = startedAt + length;
+  return end - 1e-9 * (1 + std::abs(end));
+}
+}  // namespace
+
 void AudioService::EndOfFrame(World& world) {
   const double now = world.time().realtimeSinceStartup;
   if (backendUpdates_) backendUpdates_ = backend_->Update();
+  if (now < quietUntil_) return;
+  quietUntil_ = kForever;  // a sound started during the pass brings it back to -inf
+  double until = kForever;
   for (size_t w = 0; w < busy_.size(); ++w)
     for (uint64_t bits = busy_[w]; bits;) {
       const int bit = std::countr_zero(bits);
@@ -141,10 +158,13 @@ void AudioService::EndOfFrame(World& world) {
         backend_->Stop(static_cast<int>(i));
         c = Channel{};
         MarkBusy(i, false);
+      } else if (!s->paused_ && !s->loop_) {
+        until = std::min(until, HeldUntil(s->startedAt_, *s->clip_, kForever));
       }
       // The channels after this one as they are now (stopping may have started one).
       bits = bit == 63 ? 0 : busy_[w] & ~((uint64_t(2) << bit) - 1);
     }
+  quietUntil_ = std::min(quietUntil_, until);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 //   world.AddService(engine::AudioService::Headless());   // --headless, tests
 //   world.AddService(engine::AudioService::WithMixer());  // SDL2_mixer, opened on a worker thread; silent if no device
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,9 @@ class AudioService final : public Service {
   void Pause(AudioSource& source, bool paused);
   // The source playing on a channel, or null.
   AudioSource* SourceOn(int channel) const;
+  // A source on a channel changed what decides how long it holds it (its
+  // loop, its clip): the next end of frame looks at every channel again.
+  void Recheck() { quietUntil_ = -kForever; }
 
   // Frees the channels of sources whose clip has ended on the world's clock.
   void EndOfFrame(World& world) override;
@@ -62,6 +66,12 @@ class AudioService final : public Service {
   // the frame visits those alone.
   std::vector<uint64_t> busy_;
   bool backendUpdates_ = true;  // until the backend says it needs no more
+  // Until this time on the real clock every busy channel's source still
+  // holds it (loops, pauses, clips not over): the end of the frame has
+  // nothing to free. Anything that starts, resumes or changes a sound
+  // brings it back to -inf, so the next end of frame looks again.
+  static constexpr double kForever = std::numeric_limits<double>::infinity();
+  double quietUntil_ = -kForever;
   float masterVolume_ = 1.f;
   uint64_t serial_ = 0;
 };

@@ -12,6 +12,10 @@ namespace engine {
 
 AudioService* AudioSource::Service() const { return world().GetService<AudioService>(); }
 
+void AudioSource::HoldChanged() {
+  if (AudioService* s = Service()) s->Recheck();
+}
+
 double AudioSource::Elapsed() const {
   const double now = paused_ ? pausedAt_ : world().time().realtimeSinceStartup;
   return std::max(0.0, now - startedAt_);
@@ -104,6 +108,7 @@ void AudioSource::Fields(FieldVisitor& v) {
   v("priority", priority_);
   volume_ = std::clamp(volume_, 0.f, 1.f);
   priority_ = std::clamp(priority_, 0, 256);
+  if (channel_ >= 0) HoldChanged();  // read anew while playing
 }
 
 }  // namespace engine

@@ -18,7 +18,10 @@ class AudioSource final : public Component {
   const AudioClipPtr& clip() const { return clip_; }
   void SetClip(AudioClipPtr clip);  // stops what was playing
   bool loop() const { return loop_; }
-  void SetLoop(bool on) { loop_ = on; }
+  void SetLoop(bool on) {
+    loop_ = on;
+    if (channel_ >= 0) HoldChanged();
+  }
   bool mute() const { return mute_; }
   void SetMute(bool on);
   float volume() const { return volume_; }
@@ -59,6 +62,7 @@ class AudioSource final : public Component {
     return paused_ || loop_ || std::max(0.0, now - startedAt_) < clip_->length();
   }
   AudioService* Service() const;
+  void HoldChanged();  // the loop or clip of a sound holding a channel changed
 
   AudioClipPtr clip_;
   bool loop_ = false;

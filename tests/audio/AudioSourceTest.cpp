@@ -1,6 +1,8 @@
 // Sources on the headless service: play, restart, mute that keeps playing,
 // pause, the end of a clip, and channels by priority.
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "engine/core/ContentError.h"
 #include "tests/audio/AudioFixture.h"
@@ -131,6 +133,61 @@ TEST_F(Sources, TheEndOfTheFrameKeepsOnlyChannelsStillInUse) {
     EXPECT_EQ(audio->SourceOn(ch) == &s, c.keeps);
     EXPECT_EQ(s.channel() == ch, c.keeps);
     s.Stop();
+  }
+}
+
+// Whatever changes while sounds play (a loop switched off, a pause past
+// the end, a replay, sounds that end apart), each frame's end leaves a
+// source its channel exactly while it still sounds or waits paused.
+TEST_F(Sources, EachFrameEndsFreeExactlyTheChannelsOfSoundsThatEnded) {
+  struct Case {
+    const char* name;
+    float first, second;  // clip lengths; 0: no second source
+    bool firstLoops;
+    std::function<void(int frame, AudioSource& a, AudioSource* b)> act;
+  };
+  const Case cases[] = {
+      {"a loop switched off", 0.1f, 0, true, [](int f, AudioSource& a, AudioSource*) {
+         if (f == 10) a.SetLoop(false);
+       }},
+      {"a loop switched off and on again", 0.5f, 0, true, [](int f, AudioSource& a, AudioSource*) {
+         if (f == 10) a.SetLoop(false);
+         if (f == 12) a.SetLoop(true);
+       }},
+      {"paused past its end, then resumed", 0.1f, 0, false, [](int f, AudioSource& a, AudioSource*) {
+         if (f == 2) a.Pause();
+         if (f == 20) a.UnPause();
+       }},
+      {"played again before its end", 0.1f, 0, false, [](int f, AudioSource& a, AudioSource*) {
+         if (f == 3) a.Play();
+       }},
+      {"two sounds that end apart", 0.3f, 0.1f, false, [](int f, AudioSource&, AudioSource* b) {
+         if (f == 1) b->Play();
+       }},
+      {"a short sound under endless music", 0.2f, 0.1f, true, [](int f, AudioSource&, AudioSource* b) {
+         if (f == 6 || f == 15) b->Play();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioSource& a = MakeSource(tw.world(), "A", ToneClip("a", c.first), c.firstLoops);
+    AudioSource* b = c.second > 0 ? &MakeSource(tw.world(), "B", ToneClip("b", c.second)) : nullptr;
+    a.Play();
+    std::vector<int> held = {a.channel(), b ? -1 : -2};
+    for (int f = 0; f < 40; ++f) {
+      c.act(f, a, b);
+      if (b && b->channel() >= 0) held[1] = b->channel();
+      tw.Step();
+      AudioSource* sources[] = {&a, b};
+      for (int i = 0; i < 2; ++i) {
+        if (!sources[i] || held[i] < 0) continue;
+        const bool holds = sources[i]->isPlaying() || sources[i]->isPaused();
+        EXPECT_EQ(audio->SourceOn(held[i]) == sources[i], holds) << "frame " << f << " source " << i;
+        EXPECT_EQ(sources[i]->channel() == held[i], holds) << "frame " << f << " source " << i;
+      }
+    }
+    a.Stop();
+    if (b) b->Stop();
   }
 }
 
