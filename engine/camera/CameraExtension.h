@@ -11,6 +11,11 @@ class VirtualCamera;
 
 class CameraExtension : public Component {
  public:
+  // The stages after which it may change the state, a bit (StageBit) each,
+  // fixed for its type: the camera does not call it after the others.
+  static constexpr unsigned StageBit(CameraStage stage) { return 1u << static_cast<unsigned>(stage); }
+  static constexpr unsigned kEveryStage = 0xF;
+  virtual unsigned stages() const { return kEveryStage; }
   virtual void PostPipelineStageCallback(VirtualCamera& vcam, CameraStage stage, CameraState& state,
                                          float deltaTime) = 0;
 };

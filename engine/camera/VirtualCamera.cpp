@@ -89,15 +89,20 @@ quat RotationOf(const Transform& t) {
 void VirtualCamera::FindExtensions() {
   const SceneObject& o = gameObject();
   extensions_.clear();
+  extensionStages_ = 0;
   for (auto& c : o.components())
-    if (auto* ext = dynamic_cast<CameraExtension*>(c.get())) extensions_.push_back(ext);
+    if (auto* ext = dynamic_cast<CameraExtension*>(c.get())) {
+      extensions_.push_back({ext, ext->stages()});
+      extensionStages_ |= ext->stages();
+    }
   extensionsVersion_ = o.componentsVersion();
   extensionsKnown_ = true;
 }
 
-void VirtualCamera::Extensions(CameraStage stage, CameraState& state, float dt) {
-  for (CameraExtension* ext : extensions_)
-    if (ext->isActiveAndEnabled()) ext->PostPipelineStageCallback(*this, stage, state, dt);
+void VirtualCamera::CallExtensions(CameraStage stage, CameraState& state, float dt) {
+  const unsigned bit = CameraExtension::StageBit(stage);
+  for (const Extension& ext : extensions_)
+    if ((ext.stages & bit) && ext.c->isActiveAndEnabled()) ext.c->PostPipelineStageCallback(*this, stage, state, dt);
 }
 
 vec3 VirtualCamera::FollowBody(const SceneObject& target, float dt) const {

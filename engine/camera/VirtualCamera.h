@@ -47,7 +47,10 @@ class VirtualCamera : public Component {
 
  private:
   [[gnu::noinline]] void FindExtensions();
-  [[gnu::noinline]] void Extensions(CameraStage stage, CameraState& state, float dt);
+  [[gnu::noinline]] void CallExtensions(CameraStage stage, CameraState& state, float dt);
+  void Extensions(CameraStage stage, CameraState& state, float dt) {
+    if (extensionStages_ & (1u << static_cast<unsigned>(stage))) CallExtensions(stage, state, dt);
+  }
   [[gnu::noinline]] vec3 FollowBody(const SceneObject& target, float dt) const;
   [[gnu::noinline]] quat WithoutCorrection(const quat& now) const;
   [[gnu::noinline]] void Aim(const SceneObject& target, CameraState& s, float dt) const;
@@ -69,7 +72,12 @@ class VirtualCamera : public Component {
   double noiseTime_ = 0;
   // The extensions on this object, in component order, found again only
   // when its components change.
-  std::vector<CameraExtension*> extensions_;
+  struct Extension {
+    CameraExtension* c;
+    unsigned stages;
+  };
+  std::vector<Extension> extensions_;
+  unsigned extensionStages_ = 0;  // the stages any of them is called after
   uint32_t extensionsVersion_ = 0;
   bool extensionsKnown_ = false;
 };

@@ -17,6 +17,7 @@ class LockCamera : public engine::CameraExtension {
   void PostPipelineStageCallback(engine::VirtualCamera& vcam, engine::CameraStage stage,
                                  engine::CameraState& state, float deltaTime) override;
   void Fields(engine::FieldVisitor& v) override;
+  unsigned stages() const override { return StageBit(engine::CameraStage::Body); }
 };
 
 }  // namespace Zandrel

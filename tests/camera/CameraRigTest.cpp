@@ -26,6 +26,8 @@ class Recorder : public CameraExtension {
  public:
   std::string id;
   std::vector<Call>* calls = nullptr;
+  unsigned only = kEveryStage;
+  unsigned stages() const override { return only; }
   void PostPipelineStageCallback(VirtualCamera&, CameraStage stage, CameraState& state, float dt) override {
     calls->push_back({id, stage, state.rawPosition, dt});
   }
@@ -55,6 +57,39 @@ struct Rig : ::testing::Test {
   }
   vec3 CamPos() const { return cam->transform().position(); }
 };
+
+// An extension that names its stages is called after those alone, the
+// others as before, still in component order.
+TEST_F(Rig, ExtensionsAreCalledOnlyAfterTheStagesTheyName) {
+  std::vector<Call> calls;
+  auto& a = cam->AddComponent<Recorder>();
+  auto& b = cam->AddComponent<Recorder>();
+  auto& c = cam->AddComponent<Recorder>();
+  a.id = "a";
+  b.id = "b";
+  c.id = "c";
+  a.calls = b.calls = c.calls = &calls;
+  b.only = CameraExtension::StageBit(CameraStage::Body);
+  c.only = CameraExtension::StageBit(CameraStage::Aim) | CameraExtension::StageBit(CameraStage::Finalize);
+  tw.Step();
+  const std::pair<const char*, CameraStage> want[] = {
+      {"a", CameraStage::Body}, {"b", CameraStage::Body},  {"a", CameraStage::Aim},     {"c", CameraStage::Aim},
+      {"a", CameraStage::Noise}, {"a", CameraStage::Finalize}, {"c", CameraStage::Finalize}};
+  ASSERT_EQ(calls.size(), std::size(want));
+  for (size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].who, want[i].first) << i;
+    EXPECT_EQ(calls[i].stage, want[i].second) << i;
+  }
+  // Only the body-stage one left: no other stage calls anyone.
+  tw->Destroy(a);
+  tw->Destroy(c);
+  tw.Step();
+  calls.clear();
+  tw.Step();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].who, "b");
+  EXPECT_EQ(calls[0].stage, CameraStage::Body);
+}
 
 TEST_F(Rig, ExtensionsAreCalledAfterEveryStageInComponentOrder) {
   std::vector<Call> calls;
