@@ -88,9 +88,9 @@ struct WalkRay {
     for (int i = 0; i < 3; ++i) signs[i] = inverse[i] < 0.0;
     lambdaMax = dir.dot(to - from);
   }
-  bool Meets(const btDbvtAabbMm& box) const {
-    const btVector3 point(0, 0, 0);  // the walk's ray has no box of its own
-    const btVector3 bounds[2] = {box.Mins() - point, box.Maxs() - point};
+  // The walk's ray has no box of its own: it tests the leaf's corners less
+  // a zero vector, which are the corners to the bit.
+  bool Meets(const btVector3 (&bounds)[2]) const {
     btScalar tmin = 1.f;
     return btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax);
   }
@@ -102,10 +102,10 @@ struct WalkRay {
 // The visible bodies the walk would cast against: the first few to
 // `met`; the count stops at one more than fit.
 constexpr int kMetMost = 4;
-int Met(const BulletScene& scene, const WalkRay& ray, uint32_t mask, const btRigidBody* (&met)[kMetMost]) {
+int Met(const std::vector<BulletScene::QueryBox>& boxes, const WalkRay& ray, const btRigidBody* (&met)[kMetMost]) {
   int n = 0;
-  for (const BulletScene::QueryBody& q : scene.queryBodies()) {
-    if (!(mask & q.layerBit) || !ray.Meets(q.handle->leaf->volume)) continue;
+  for (const BulletScene::QueryBox& q : boxes) {
+    if (!ray.Meets(q.bounds)) continue;
     if (n == kMetMost) return n + 1;
     met[n++] = q.body;
   }
@@ -202,16 +202,17 @@ PhysicsWorld::RayMemo* PhysicsWorld::FindRay(const RayMemo::Key& key, uint64_t e
   // Rays differ mostly in where they start: compare that first.
   uint64_t start;
   std::memcpy(&start, &key, sizeof start);
-  for (RayMemo& m : rays_) {
-    uint64_t other;
-    std::memcpy(&other, &m.key, sizeof other);
-    if (other == start && m.valid && m.epoch == epoch && std::memcmp(&m.key, &key, sizeof key) == 0) return &m;
+  for (size_t i = 0; i < std::size(rays_); ++i) {
+    if (rayStarts_[i] != start) continue;
+    RayMemo& m = rays_[i];
+    if (m.valid && m.epoch == epoch && std::memcmp(&m.key, &key, sizeof key) == 0) return &m;
   }
   return nullptr;
 }
 
 PhysicsWorld::RayMemo& PhysicsWorld::NextRay(const RayMemo::Key& key, uint64_t epoch) const {
   RayMemo& m = rays_[nextRay_];
+  std::memcpy(&rayStarts_[nextRay_], &key, sizeof rayStarts_[0]);
   nextRay_ = (nextRay_ + 1) % static_cast<int>(std::size(rays_));
   m.key = key;
   m.epoch = epoch;
@@ -223,7 +224,7 @@ void PhysicsWorld::CastInto(RayMemo& m, bool whetherOnly) const {
   m.result = RaycastHit{};
   bool full = true;
   const CastResult r = Cast(m.key.origin, m.key.direction, m.result, m.key.maxDistance, LayerMask(m.key.mask),
-                            whetherOnly ? &full : nullptr);
+                            m.epoch, whetherOnly ? &full : nullptr);
   m.hit = r == CastResult::Hit;
   m.clearedCollider = r == CastResult::NoCollider;
   m.full = full;
@@ -254,16 +255,16 @@ bool PhysicsWorld::Raycast(const vec3& origin, const vec3& direction, float maxD
 }
 
 PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& direction, RaycastHit& hit,
-                                            float maxDistance, LayerMask mask, bool* full) const {
+                                            float maxDistance, LayerMask mask, uint64_t epoch, bool* full) const {
   const float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0)) return CastResult::Miss;
   const float reach = std::isfinite(maxDistance) ? maxDistance : 1e6f;
   const vec3 dir = direction / len;
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * reach);
-  ClosestRay cb(from, to, mask);
   const btRigidBody* met[kMetMost] = {};
-  const int n = directQueries_ && to != from ? Met(*scene_, WalkRay(from, to), mask.value, met) : kMetMost + 1;
+  const int n = directQueries_ && to != from ? Met(scene_->queryBoxes(mask.value, epoch), WalkRay(from, to), met)
+                                             : kMetMost + 1;
   if (n == 0) return CastResult::Miss;
   // Told by the shapes where Bullet's cast cannot answer otherwise: started
   // well inside a body met, a miss of that body (its cast adds nothing);
@@ -292,6 +293,7 @@ PhysicsWorld::CastResult PhysicsWorld::Cast(const vec3& origin, const vec3& dire
       return CastResult::Hit;
     }
   }
+  ClosestRay cb(from, to, mask);
   if (left == 1) {
     // What the walk would cast that can hit, without the walk.
     btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
@@ -329,10 +331,9 @@ int PhysicsWorld::OverlapCapsule(const vec3& p0, const vec3& p1, float radius, C
   constexpr int kNearMost = 4;
   const btRigidBody* near[kNearMost];
   int n = 0;
-  for (const BulletScene::QueryBody& q : scene_->queryBodies()) {
-    if (!(mask.value & q.layerBit)) continue;
-    const btDbvtAabbMm& box = q.handle->leaf->volume;
-    const btVector3 &min = box.Mins(), &max = box.Maxs();
+  for (const BulletScene::QueryBox& q : scene_->queryBoxes(mask.value, scene_->QueryEpoch(mask.value) +
+                                                                          SceneObject::LayerChanges())) {
+    const btVector3 &min = q.bounds[0], &max = q.bounds[1];
     if (min.x() <= hi.x() && max.x() >= lo.x() && min.y() <= hi.y() && max.y() >= lo.y() && min.z() <= hi.z() &&
         max.z() >= lo.z()) {
       if (n == kNearMost) {

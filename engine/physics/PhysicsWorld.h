@@ -117,8 +117,9 @@ class PhysicsWorld final : public Service {
   enum class CastResult { Miss, NoCollider, Hit };
   // With `full`, the caller asks only whether the ray hits: a hit may be
   // told without its details, and *full is then cleared.
+  // `epoch`: as the ray memo keys it.
   CastResult Cast(const vec3& origin, const vec3& direction, RaycastHit& hit, float maxDistance, LayerMask mask,
-                  bool* full = nullptr) const;
+                  uint64_t epoch, bool* full = nullptr) const;
 
   // The Bullet side, for the components above only: the world the object's
   // layer lives in.
@@ -148,6 +149,7 @@ class PhysicsWorld final : public Service {
   RayMemo& NextRay(const RayMemo::Key& key, uint64_t epoch) const;
   void CastInto(RayMemo& m, bool whetherOnly) const;
   mutable RayMemo rays_[8];
+  mutable uint64_t rayStarts_[8] = {};  // each key's first bytes, together: most lookups read only these
   mutable int nextRay_ = 0;
 };
 

@@ -115,6 +115,61 @@ TEST_F(Queries, ARepeatedRaySeesEveryChangeOnItsLayers) {
   }
 }
 
+// Queries look through the bodies on their mask's layers, a list kept
+// while nothing there changes: each answer must be the world's as it is
+// now, whatever was asked before. The two posts are built alike, so their
+// layers count alike changes.
+TEST_F(Queries, EachAskSeesTheBodiesOnItsLayersAsTheyAreNow) {
+  constexpr int kLeft = 10, kRight = 11, kSlider = 12;
+  SceneObject& left = Box("Left", {-2, 2, 0}, {0.5f, 1, 1}, kLeft);
+  SceneObject& right = Box("Right", {-1, 2, 0}, {0.5f, 1, 1}, kRight);
+  SceneObject& slider = Box("Slider", {-1.5f, 5, 0}, {0.2f, 1, 1}, kSlider);
+  slider.AddComponent<Rigidbody>().SetKinematic(true);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    LayerMask mask;
+    const char* ray;      // first hit along the posts, null: none
+    const char* overlap;  // what a capsule across both posts overlaps, null: none
+  };
+  const LayerMask onLeft = LayerMask::Layer(kLeft), onRight = LayerMask::Layer(kRight);
+  const Case cases[] = {
+      {"left's layer", [] {}, onLeft, "Left", "Left"},
+      {"right's layer, nothing changed", [] {}, onRight, "Right", "Right"},
+      {"left's again", [] {}, onLeft, "Left", "Left"},
+      {"right put before left by hand, not yet handed over", [&] { right.transform().SetPosition({-3, 2, 0}); },
+       onRight, "Right", "Right"},
+      {"and handed over", [&] { physics->SyncTransforms(); }, onRight, "Right", nullptr},
+      {"and stepped", [&] { Steps(1); }, onRight, "Right", nullptr},
+      {"left's layer after the step", [] {}, onLeft, "Left", "Left"},
+      {"right to left's layer", [&] { right.SetLayer(kLeft); }, onLeft, "Right", "Left"},
+      {"nothing left on right's layer", [] {}, onRight, nullptr, nullptr},
+      {"left's collider off", [&] { left.GetComponent<BoxCollider>()->SetEnabled(false); }, onLeft, "Right", nullptr},
+      {"a new post on right's layer", [&] { Box("Late", {-1.5f, 2, 0}, {0.5f, 1, 1}, kRight); }, onRight, "Late",
+       "Late"},
+      {"the slider moved down between the posts",
+       [&] {
+         slider.GetComponent<Rigidbody>()->MovePosition({-0.5f, 2, 0});
+         Steps(1);
+       },
+       onLeft | LayerMask::Layer(kSlider), "Right", "Slider"},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    RaycastHit hit;
+    const bool found = physics->Raycast({-4, 2, 0}, {1, 0, 0}, hit, 10, c.mask);
+    EXPECT_EQ(physics->Raycast({-4, 2, 0}, {1, 0, 0}, 10, c.mask), found);
+    ASSERT_EQ(found, c.ray != nullptr);
+    if (found) EXPECT_EQ(hit.collider->name(), c.ray);
+    Collider* buffer[4] = {};
+    const int n = physics->OverlapCapsule({-2.2f, 2, 0}, {-0.3f, 2, 0}, 0.1f, buffer, 4, c.mask);
+    ASSERT_EQ(n, c.overlap ? 1 : 0);
+    if (n) EXPECT_EQ(buffer[0]->name(), c.overlap);
+  }
+}
+
 // Rays that skip Bullet's broadphase walk answer what the walk answers,
 // bit for bit: two identical courts, one casting every ray the long way,
 // through falling, bouncing and resting balls, a pushed kinematic box and

@@ -515,6 +515,19 @@ const std::vector<BulletScene::QueryBody>& BulletScene::queryBodies() const {
   return queryBodies_;
 }
 
+const std::vector<BulletScene::QueryBox>& BulletScene::RemakeQueryBoxes(uint32_t mask, uint64_t epoch) const {
+  queryBoxes_.clear();
+  for (const QueryBody& q : queryBodies())
+    if (mask & q.layerBit) {
+      const btDbvtAabbMm& box = q.handle->leaf->volume;
+      queryBoxes_.push_back({{box.Mins(), box.Maxs()}, q.body});
+    }
+  boxesMask_ = mask;
+  boxesEpoch_ = epoch;
+  boxesKept_ = true;
+  return queryBoxes_;
+}
+
 uint64_t BulletScene::QueryEpoch(uint32_t mask) const {
   uint64_t sum = 0;
   for (; mask; mask &= mask - 1) sum += queryEpoch_[std::countr_zero(mask)];

@@ -71,6 +71,18 @@ class BulletScene {
     const btDbvtProxy* handle;
   };
   const std::vector<QueryBody>& queryBodies() const;
+  // Those on the mask's layers with a copy of their broadphase leaf boxes,
+  // kept while `epoch` (QueryEpoch of the mask plus the layer changes)
+  // holds: a leaf box changes only in a step, a build or a removal, each of
+  // which moves it. The boxes lie together, where the leaves lie apart.
+  struct QueryBox {
+    btVector3 bounds[2];  // the leaf box's corners, as btRayAabb2 takes them
+    const btRigidBody* body;
+  };
+  const std::vector<QueryBox>& queryBoxes(uint32_t mask, uint64_t epoch) const {
+    if (boxesKept_ && mask == boxesMask_ && epoch == boxesEpoch_ && !queryBodiesDirty_) return queryBoxes_;
+    return RemakeQueryBoxes(mask, epoch);
+  }
 
   // Asked for every contact point after every step: inline.
   struct Part {
@@ -102,6 +114,7 @@ class BulletScene {
   void RefreshWriteOrder();
   void DropPairs(const BodyRecord& a, const BodyRecord& b);
   void Touched(BodyRecord& r);
+  const std::vector<QueryBox>& RemakeQueryBoxes(uint32_t mask, uint64_t epoch) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -143,6 +156,10 @@ class BulletScene {
   mutable std::vector<QueryBody> queryBodies_;
   mutable bool queryBodiesDirty_ = true;
   mutable uint64_t queryLayerChanges_ = 0;
+  mutable std::vector<QueryBox> queryBoxes_;
+  mutable uint32_t boxesMask_ = 0;
+  mutable uint64_t boxesEpoch_ = 0;
+  mutable bool boxesKept_ = false;
   JointSet joints_;
   ContactTracker contacts_;
   uint64_t queryEpoch_[32] = {};
