@@ -12,7 +12,7 @@ namespace engine {
 struct Time;
 class VirtualCamera;
 
-class CameraRig : public Service {
+class CameraRig final : public Service {
  public:
   ServiceSlot slot() const override { return ServiceSlot::CameraRig; }
   void Add(VirtualCamera& vcam);

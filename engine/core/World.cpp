@@ -62,23 +62,46 @@ void World::OrderServices() {
   std::stable_sort(services_.begin(), services_.end(), [](const ServiceEntry& a, const ServiceEntry& b) {
     return Rank(a.service->slot()) < Rank(b.service->slot());
   });
+  hooks_.clear();
+  mayBeDefault_ = 0;
   for (int h = 0; h < kServiceHookCount; ++h) {
-    hooks_[h].clear();
-    for (const ServiceEntry& e : services_)
-      if (!(e.service->unusedHooks() & (1u << h))) hooks_[h].push_back({e.service.get(), e.calls[h]});
+    const unsigned bit = 1u << h;
+    for (const ServiceEntry& e : services_) {
+      if (e.service->unusedHooks() & bit) continue;
+      const bool own = (e.overridden & bit) != 0;
+      hooks_.push_back({e.service.get(), e.calls[h], own});
+      if (!own) mayBeDefault_ |= bit;
+    }
+    if (hooks_.size() > UINT8_MAX) throw std::logic_error("too many service hooks");
+    hookEnd_[h] = static_cast<uint8_t>(hooks_.size());
   }
 }
 
 // Calls one hook on the services of its list, in order, then drops those
 // that turned out to leave it to the default.
 void World::RunHook(ServiceHook bit, double dt) {
-  std::vector<HookEntry>& list = hooks_[std::countr_zero(static_cast<unsigned>(bit))];
-  bool unused = false;
-  for (size_t i = 0; i < list.size(); ++i) {
-    list[i].call(*list[i].service, *this, dt);
-    unused = unused || (list[i].service->unusedHooks() & bit);
+  const int h = std::countr_zero(static_cast<unsigned>(bit));
+  // Read again after each call: a hook may add a service.
+  auto begin = [&] { return h ? size_t{hookEnd_[h - 1]} : size_t{0}; };
+  for (size_t i = 0; begin() + i < hookEnd_[h]; ++i) {
+    const HookEntry e = hooks_[begin() + i];
+    e.call(*e.service, *this, dt);
   }
-  if (unused) std::erase_if(list, [bit](const HookEntry& e) { return (e.service->unusedHooks() & bit) != 0; });
+  if (!(mayBeDefault_ & bit)) return;
+  const size_t from = begin();
+  size_t kept = from;
+  bool maybe = false;
+  for (size_t i = from; i < hookEnd_[h]; ++i) {
+    if (!hooks_[i].own && (hooks_[i].service->unusedHooks() & bit)) continue;
+    maybe = maybe || !hooks_[i].own;
+    hooks_[kept++] = hooks_[i];
+  }
+  if (!maybe) mayBeDefault_ &= ~bit;
+  const size_t dropped = hookEnd_[h] - kept;
+  if (!dropped) return;
+  hooks_.erase(hooks_.begin() + static_cast<std::ptrdiff_t>(kept),
+               hooks_.begin() + static_cast<std::ptrdiff_t>(hookEnd_[h]));
+  for (int k = h; k < kServiceHookCount; ++k) hookEnd_[k] = static_cast<uint8_t>(hookEnd_[k] - dropped);
 }
 
 World* World::Active() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }

@@ -1,5 +1,6 @@
 #pragma once
 // The world: scene objects, services, clocks and the frame loop.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,9 +28,12 @@ inline const int kTypedListId = NextTypedListId();
 
 // A service's frame hooks, by ServiceHook bit. A final type's own are called
 // directly (its object is of that very type); any other's through its vtable.
+// `overridden`: the hooks known to be the type's own, which never report
+// themselves unused (none are known of a type that is not final).
 using ServiceCall = void (*)(Service&, World&, double dt);
 template <class T, bool Direct = std::is_final_v<T>>
 struct ServiceCalls {
+  static constexpr unsigned overridden = 0;
   static constexpr ServiceCall hooks[kServiceHookCount] = {
       [](Service& s, World& w, double) { s.PollInput(w); },
       [](Service& s, World& w, double dt) { s.FixedStep(w, dt); },
@@ -41,6 +45,14 @@ struct ServiceCalls {
 };
 template <class T>
 struct ServiceCalls<T, true> {
+  template <class M>
+  static constexpr bool Own = !std::is_same_v<M, void (Service::*)(World&)> &&
+                              !std::is_same_v<M, void (Service::*)(World&, double)>;
+  static constexpr unsigned overridden =
+      (Own<decltype(&T::PollInput)> ? kPollInputHook : 0u) | (Own<decltype(&T::FixedStep)> ? kFixedStepHook : 0u) |
+      (Own<decltype(&T::AfterUpdate)> ? kAfterUpdateHook : 0u) |
+      (Own<decltype(&T::AfterLateUpdate)> ? kAfterLateUpdateHook : 0u) |
+      (Own<decltype(&T::Render)> ? kRenderHook : 0u) | (Own<decltype(&T::EndOfFrame)> ? kEndOfFrameHook : 0u);
   static constexpr ServiceCall hooks[kServiceHookCount] = {
       [](Service& s, World& w, double) { static_cast<T&>(s).T::PollInput(w); },
       [](Service& s, World& w, double dt) { static_cast<T&>(s).T::FixedStep(w, dt); },
@@ -104,8 +116,9 @@ class World {
 
   // Services, one per type, reached by type. Their hooks run in the order
   // of their slots (see kServiceOrder in World.cpp), not the order added.
-  template <class T>
-  T& AddService(std::unique_ptr<T> service);
+  // AddService<Base>(derived) keeps it under Base, with Derived's hooks.
+  template <class T = void, class U>
+  std::conditional_t<std::is_void_v<T>, U, T>& AddService(std::unique_ptr<U> service);
   template <class T>
   T* GetService() const;
 
@@ -189,14 +202,21 @@ class World {
     int id;
     std::unique_ptr<Service> service;
     const detail::ServiceCall* calls;  // by hook
+    unsigned overridden;               // ServiceCalls::overridden
   };
   std::vector<ServiceEntry> services_;
-  // Per hook, in the order of services_: those not yet found to leave it to the default.
+  // By hook, then in the order of services_ (one block, so a frame reads few
+  // lines): those not yet found to leave it to the default. hookEnd_[h] is
+  // where hook h's entries end; mayBeDefault_ has a hook's bit while some of
+  // its entries may still turn out to be defaults.
   struct HookEntry {
     Service* service;
     detail::ServiceCall call;
+    bool own;  // known to be the service's own
   };
-  std::vector<HookEntry> hooks_[kServiceHookCount];
+  std::vector<HookEntry> hooks_;
+  uint8_t hookEnd_[kServiceHookCount] = {};
+  unsigned mayBeDefault_ = 0;
   void RunHook(ServiceHook bit, double dt = 0);
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order; null once gone
@@ -223,19 +243,23 @@ class World {
   uint32_t nextEffectSeed_ = 1;
 };
 
-template <class T>
-T& World::AddService(std::unique_ptr<T> service) {
-  T& ref = *service;
-  const int id = detail::kServiceTypeId<T>;
-  const detail::ServiceCall* calls = detail::ServiceCalls<T>::hooks;
+template <class T, class U>
+std::conditional_t<std::is_void_v<T>, U, T>& World::AddService(std::unique_ptr<U> service) {
+  using Id = std::conditional_t<std::is_void_v<T>, U, T>;
+  static_assert(std::is_base_of_v<Id, U>);
+  Id& ref = *service;
+  const int id = detail::kServiceTypeId<Id>;
+  const detail::ServiceCall* calls = detail::ServiceCalls<U>::hooks;
+  const unsigned overridden = detail::ServiceCalls<U>::overridden;
   for (auto& e : services_)
     if (e.id == id) {
       e.service = std::move(service);
       e.calls = calls;
+      e.overridden = overridden;
       OrderServices();
       return ref;
     }
-  services_.push_back({id, std::move(service), calls});
+  services_.push_back({id, std::move(service), calls, overridden});
   OrderServices();
   return ref;
 }

@@ -25,7 +25,7 @@ namespace engine {
 
 class World;
 
-class Analytics : public Service {
+class Analytics final : public Service {
  public:
   ServiceSlot slot() const override { return ServiceSlot::Analytics; }
   enum class AdAction { Clicked, Show, FailedShow, RewardReceived, Request, Loaded };

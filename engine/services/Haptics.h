@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Haptics : public Service {
+class Haptics final : public Service {
  public:
   ServiceSlot slot() const override { return ServiceSlot::Haptics; }
   enum class Backend { Null, Sdl };

@@ -170,6 +170,39 @@ TEST_F(FrameOrder, ServiceHooksReachTheOverridesOfTheObjectAdded) {
   EXPECT_NE(tw->GetService<Base>(), nullptr);
 }
 
+// Hooks known to be a final type's own are kept without asking; the
+// defaults of every kind of service are dropped after their first call, and
+// the hooks after them in the frame still run, frame after frame.
+TEST_F(FrameOrder, DroppedDefaultsLeaveTheOtherHooksInPlace) {
+  struct Base : Service {
+    void Render(World&) override { Note("base.render"); }
+  };
+  struct Leaf final : Base {
+    void FixedStep(World&, double) override { Note("leaf.fixed"); }
+    void Render(World&) override { Note("leaf.render"); }
+  };
+  struct Plain final : Service {
+    void EndOfFrame(World&) override { Note("plain.end"); }
+  };
+  struct Virtual : Service {
+    void PollInput(World&) override { Note("virtual.input"); }
+    void AfterUpdate(World&) override { Note("virtual.tween"); }
+  };
+  TestWorld tw(0.02);
+  auto& virt = tw->AddService(std::make_unique<Virtual>());
+  auto& plain = tw->AddService(std::make_unique<Plain>());
+  Base& leaf = tw->AddService<Base>(std::make_unique<Leaf>());
+  tw.Step(3);
+  const std::vector<std::string> frame = {"virtual.input", "leaf.fixed", "virtual.tween", "leaf.render", "plain.end"};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(tw->GetService<Base>(), &leaf);
+  EXPECT_EQ(leaf.unusedHooks(), kPollInputHook | kAfterUpdateHook | kAfterLateUpdateHook | kEndOfFrameHook);
+  EXPECT_EQ(plain.unusedHooks(), kPollInputHook | kFixedStepHook | kAfterUpdateHook | kAfterLateUpdateHook | kRenderHook);
+  EXPECT_EQ(virt.unusedHooks(), kFixedStepHook | kAfterLateUpdateHook | kRenderHook | kEndOfFrameHook);
+}
+
 TEST(FixedSteps, FollowTheScaledClockAndAreCappedPerFrame) {
   struct Counter : Service {
     int steps = 0;
