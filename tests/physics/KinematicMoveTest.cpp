@@ -1,5 +1,7 @@
 // Kinematic physics moves: spread over the steps of the frame, and pushing
 // no faster than the mover means, at either step size; pairs set aside.
+#include <functional>
+
 #include "tests/physics/PhysicsTestScene.h"
 
 namespace physics_test {
@@ -105,6 +107,63 @@ TEST_F(PhysicsScene, LayersSetApartDoNotTouch) {
   Steps(60);
   EXPECT_LT(apart.transform().position().y, -1.f);
   EXPECT_NEAR(lands.transform().position().y, 0.25f, 0.02f);
+}
+
+// The pair filter keeps what it asks of each object beside the object:
+// layers changed in the world and bodies remade must reach it.
+TEST_F(PhysicsScene, PairsFollowLayersAndBodiesChangedInTheWorld) {
+  struct Case {
+    const char* name;
+    int ballLayer;
+    std::function<void(SceneObject& ball, SceneObject& floor)> change;  // while the ball falls
+    bool lands;
+  };
+  const Case cases[] = {
+      {"set apart", 11, nullptr, false},
+      {"ball leaves the layer set apart", 11, [](SceneObject& b, SceneObject&) { b.SetLayer(12); }, true},
+      {"ball joins the layer set apart", 12, [](SceneObject& b, SceneObject&) { b.SetLayer(11); }, false},
+      {"floor leaves the layer", 11, [](SceneObject&, SceneObject& f) { f.SetLayer(9); }, true},
+      {"there and back", 12,
+       [](SceneObject& b, SceneObject&) {
+         b.SetLayer(11);
+         b.SetLayer(12);
+       },
+       true},
+      {"remade on the layer set apart", 11,
+       [](SceneObject& b, SceneObject&) { b.GetComponent<Rigidbody>()->SetMass(2); }, false},
+  };
+  for (const Case& c : cases) {
+    testing_support::TestWorld world(0.02);
+    auto& physics = world->AddService(std::make_unique<PhysicsWorld>());
+    physics.SetLayerCollision(11, 8, false);
+    SceneObject& floor = world->CreateObject("Floor");
+    floor.SetLayer(8);
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().SetSize({10, 1, 10});
+    SceneObject& ball = world->CreateObject("Ball");
+    ball.transform().SetPosition({0, 1, 0});
+    ball.AddComponent<SphereCollider>().SetRadius(0.25f);
+    ball.AddComponent<Rigidbody>();
+    ball.SetLayer(c.ballLayer);
+    world.Step(5);
+    if (c.change) c.change(ball, floor);
+    world.Step(60);
+    const float y = ball.transform().position().y;
+    if (c.lands) EXPECT_NEAR(y, 0.25f, 0.02f) << c.name;
+    else EXPECT_LT(y, -1.f) << c.name;
+  }
+
+  // A trigger meets a body only on an object with a Rigidbody.
+  SceneObject& volume = Box("Volume", {5, 0, 0}, {2, 1, 2});
+  volume.GetComponent<BoxCollider>()->SetTrigger(true);
+  Record(volume);
+  SceneObject& crate = Box("Crate", {5, 0, 0}, {0.5f, 0.5f, 0.5f});
+  Steps(3);
+  EXPECT_TRUE(Of("enter").empty());
+  crate.AddComponent<Rigidbody>().SetKinematic(true);
+  Steps(3);
+  ASSERT_EQ(Of("enter").size(), 1u);
+  EXPECT_EQ(Of("enter")[0].other, "Crate");
 }
 
 }  // namespace

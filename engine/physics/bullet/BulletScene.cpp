@@ -18,10 +18,21 @@ namespace {
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
 
-const PhysicsMaterial& MaterialOf(const btCollisionObject* o) {
-  static const PhysicsMaterial none;
-  const CollisionProxy* p = BulletScene::ProxyOf(o);
-  return p ? p->record->material : none;
+// Each of our objects holds its record's material: the bounce and
+// friction where Bullet keeps them, the combine modes in the user index
+// (the same cache line as the user pointer). A contact point then reads
+// nothing outside the two objects.
+void HoldMaterial(btCollisionObject& o, const PhysicsMaterial& m) {
+  o.setRestitution(m.bounciness);
+  o.setFriction(m.friction);
+  o.setUserIndex3(static_cast<int>(m.bounceCombine) | static_cast<int>(m.frictionCombine) << 8);
+}
+
+PhysicsMaterial MaterialOf(const btCollisionObject* o) {
+  if (!o->getUserPointer()) return PhysicsMaterial();
+  const int modes = o->getUserIndex3();
+  return PhysicsMaterial{o->getRestitution(), o->getFriction(), static_cast<PhysicsCombine>(modes & 0xff),
+                         static_cast<PhysicsCombine>(modes >> 8 & 0xff)};
 }
 
 btScalar CombineRestitution(const btCollisionObject* a, const btCollisionObject* b) {
@@ -35,18 +46,31 @@ btScalar CombineFriction(const btCollisionObject* a, const btCollisionObject* b)
 // Which pairs Bullet looks at: see PhysicsWorld.h.
 struct PairFilter final : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    const CollisionProxy* a = BulletScene::ProxyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-    const CollisionProxy* b = BulletScene::ProxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b) return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0;
-    if (a->record == b->record) return false;
-    if (!scene->Collide(*a->record, *b->record)) return false;
-    if (a->trigger || b->trigger) return a->record->rigidbody || b->record->rigidbody;
-    return a->record->dynamic || b->record->dynamic;
+    const auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (!o0->getUserPointer() || !o1->getUserPointer())
+      return (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0;
+    return scene->WantsPair(*o0, *o1);
   }
   const BulletScene* scene = nullptr;
 };
 
 int LayerOf(const BodyRecord& r) { return r.object->layer() & 31; }
+
+// What the pair filter asks of an object's record, in the object's user
+// index (beside its user pointer, so the filter reads no record): the
+// layer (refreshed when any object changes layers), then these.
+constexpr int kLayerBits = 31;
+constexpr int kTriggerBit = 1 << 5;
+constexpr int kRigidbodyBit = 1 << 6;  // the record has a Rigidbody
+constexpr int kDynamicBit = 1 << 7;
+
+// Also the record's order, which tells records apart without reading them.
+void HoldFilterBits(btCollisionObject& o, const BodyRecord& r, bool trigger) {
+  o.setUserIndex(LayerOf(r) | (trigger ? kTriggerBit : 0) | (r.rigidbody ? kRigidbodyBit : 0) |
+                 (r.dynamic ? kDynamicBit : 0));
+  o.setUserIndex2(static_cast<int>(r.order));
+}
 
 float DragToDamping(float drag) { return drag <= 0 ? 0.f : 1.f - std::exp(-drag); }
 
@@ -284,8 +308,7 @@ void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& 
   body.setSleepingThresholds(kSleepLinear, kSleepAngular);
 
   r.material = r.solids.empty() ? PhysicsMaterial() : r.solids[0]->material();
-  body.setRestitution(r.material.bounciness);
-  body.setFriction(r.material.friction);
+  HoldMaterial(body, r.material);
 
   // A ball: continuous collision against thin walls, and a bounce that
   // does not depend on the step size.
@@ -299,6 +322,7 @@ void BulletScene::BuildBody(BodyRecord& r, const btTransform& pose, const vec3& 
   body.setInterpolationWorldTransform(pose);
   body.setInterpolationLinearVelocity(body.getLinearVelocity());
   body.setInterpolationAngularVelocity(body.getAngularVelocity());
+  HoldFilterBits(body, r, false);
   world_->addRigidBody(&body, 1 << r.object->layer(), -1);
   if (!gravity) body.setGravity(zero);  // addRigidBody gives every body the world's
   r.inWorld = true;
@@ -319,6 +343,8 @@ void BulletScene::BuildTriggers(BodyRecord& r, const std::vector<Collider*>& tri
     o.setCollisionShape(part->shape.get());
     o.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
     o.setUserPointer(&part->proxy);
+    HoldMaterial(o, r.material);  // a trigger's points combine its record's material
+    HoldFilterBits(o, r, true);
     o.setWorldTransform(pose * part->local);
     o.forceActivationState(DISABLE_DEACTIVATION);
     world_->addCollisionObject(&o, 1 << r.object->layer(), -1);
@@ -532,6 +558,25 @@ uint64_t BulletScene::QueryEpoch(uint32_t mask) const {
   uint64_t sum = 0;
   for (; mask; mask &= mask - 1) sum += queryEpoch_[std::countr_zero(mask)];
   return sum;
+}
+
+bool BulletScene::WantsPair(const btCollisionObject& o0, const btCollisionObject& o1) const {
+  const CollisionProxy* a = ProxyOf(&o0);
+  const CollisionProxy* b = ProxyOf(&o1);
+  if (o0.getUserIndex2() == o1.getUserIndex2() && a->record == b->record) return false;
+  if (SceneObject::LayerChanges() != filterLayerChanges_) {
+    for (const auto& r : records_) {
+      const int layer = LayerOf(*r);
+      if (r->body) r->body->setUserIndex((r->body->getUserIndex() & ~kLayerBits) | layer);
+      for (const auto& t : r->triggers) t->object->setUserIndex((t->object->getUserIndex() & ~kLayerBits) | layer);
+    }
+    filterLayerChanges_ = SceneObject::LayerChanges();
+  }
+  const int x = o0.getUserIndex(), y = o1.getUserIndex();
+  if (!(layerCollides_[x & kLayerBits] & (1u << (y & kLayerBits)))) return false;
+  if (!ignored_.empty() && !Collide(*a->record, *b->record)) return false;
+  if ((x | y) & kTriggerBit) return (x | y) & kRigidbodyBit;
+  return (x | y) & kDynamicBit;
 }
 
 bool BulletScene::Collide(const BodyRecord& a, const BodyRecord& b) const {

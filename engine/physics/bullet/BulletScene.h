@@ -52,6 +52,9 @@ class BulletScene {
 
   // Pairs that never touch: by layer, and pairs of bodies set aside.
   bool Collide(const BodyRecord& a, const BodyRecord& b) const;
+  // The pair filter's answer for two of our objects (Collide, and pairs
+  // within one record, with a trigger or with no dynamic body set aside).
+  bool WantsPair(const btCollisionObject& a, const btCollisionObject& b) const;
   void Ignore(BodyRecord& a, BodyRecord& b, bool ignore);
   void SetLayerCollision(int a, int b, bool collide);
 
@@ -146,6 +149,8 @@ class BulletScene {
   bool remarkDue_ = true;  // a chain may have changed: drop old marks
   std::vector<Collider*> byId_{nullptr};  // id 0 is never used
   uint64_t nextOrder_ = 0;
+  // What the pair filter reads, together: when the layers in user indices were read, ...
+  mutable uint64_t filterLayerChanges_ = kUnseen;
   std::vector<std::pair<uint64_t, uint64_t>> ignored_;  // record orders, smaller first
   uint32_t layerCollides_[32] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
                                  0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
