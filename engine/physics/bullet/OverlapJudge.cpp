@@ -11,6 +11,8 @@ using namespace geometry;
 // Well within or beyond: far above the rounding of Bullet's distances and
 // of poses within 1000 of the origin.
 constexpr double kClear = 0.02;
+// Far above the rounding of the bound below, far below the band.
+constexpr double kRounding = 1e-9;
 
 OverlapVerdict Compare(double coreDistance, double margins) {
   if (coreDistance <= margins - kClear) return OverlapVerdict::Overlap;
@@ -27,7 +29,15 @@ OverlapVerdict JudgeOverlap(const btCollisionShape& shape, const btTransform& po
   switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
       const dvec3 core = D(static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin());
-      return Compare(SegmentBoxDistance(Local(pose, from), Local(pose, to), core), margins);
+      const dvec3 la = Local(pose, from), lb = Local(pose, to);
+      // The ends often tell it without the search: the closest distance is
+      // at most the nearer end's (the search looks at both ends too), and,
+      // the distance changing no faster than the point along the segment,
+      // at least half the ends' sum less the segment's length.
+      const double da = BoxDistanceAt(la, lb, 0.0, core), db = BoxDistanceAt(la, lb, 1.0, core);
+      if (std::min(da, db) <= margins - kClear) return OverlapVerdict::Overlap;
+      if ((da + db - glm::length(lb - la)) / 2 >= margins + kClear + kRounding) return OverlapVerdict::Apart;
+      return Compare(SegmentBoxDistance(la, lb, core), margins);
     }
     case SPHERE_SHAPE_PROXYTYPE: {
       const dvec3 c = D(pose.getOrigin());

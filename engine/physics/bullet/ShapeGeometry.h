@@ -55,11 +55,17 @@ inline double SegmentDistance(const dvec3& p1, const dvec3& q1, const dvec3& p2,
   return glm::length(p1 + d1 * s - (p2 + d2 * t));
 }
 
+// The distance from the point at t along the segment a -> b to the box, as
+// the search below works it out.
+inline double BoxDistanceAt(const dvec3& a, const dvec3& b, double t, const dvec3& h) {
+  return std::max(BoxDistance(a + (b - a) * t, h), 0.0);
+}
+
 // Closest distance from the segment a -> b to the box [-h, h] (0 where it
 // enters it): the distance along a line to a convex set is convex, so a
 // golden-section search finds it (to 1e-10 of the segment's length).
 inline double SegmentBoxDistance(const dvec3& a, const dvec3& b, const dvec3& h) {
-  auto at = [&](double t) { return std::max(BoxDistance(a + (b - a) * t, h), 0.0); };
+  auto at = [&](double t) { return BoxDistanceAt(a, b, t, h); };
   constexpr double kGold = 0.6180339887498949;
   double lo = 0, hi = 1;
   double x1 = hi - kGold * (hi - lo), x2 = lo + kGold * (hi - lo);
