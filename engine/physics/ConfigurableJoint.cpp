@@ -56,6 +56,12 @@ void ConfigurableJoint::SetAngularYZDrive(const JointDrive& d) {
   Changed(false);
 }
 
+void ConfigurableJoint::SetAngularDrives(const JointDrive& x, const JointDrive& yz) {
+  angularXDrive_ = x;
+  angularYZDrive_ = yz;
+  Changed(false);
+}
+
 void ConfigurableJoint::SetTargetRotation(const quat& q) {
   targetRotation_ = glm::normalize(q);
   Changed(false);

@@ -28,6 +28,8 @@ class ConfigurableJoint final : public Component {
   void SetAngularXDrive(const JointDrive& d);
   const JointDrive& angularYZDrive() const { return angularYZDrive_; }
   void SetAngularYZDrive(const JointDrive& d);
+  // Both, with one update of the constraint instead of two.
+  void SetAngularDrives(const JointDrive& x, const JointDrive& yz);
   const quat& targetRotation() const { return targetRotation_; }
   void SetTargetRotation(const quat& q);
 

@@ -15,12 +15,10 @@ void SetSprings(const std::vector<Ref<ConfigurableJoint>>& joints, float spring)
   for (const auto& ref : joints) {
     ConfigurableJoint* j = ref.get();
     if (!j) continue;
-    JointDrive x = j->angularXDrive();
+    JointDrive x = j->angularXDrive(), yz = j->angularYZDrive();
     x.positionSpring = spring;
-    j->SetAngularXDrive(x);
-    JointDrive yz = j->angularYZDrive();
     yz.positionSpring = spring;
-    j->SetAngularYZDrive(yz);
+    j->SetAngularDrives(x, yz);
   }
 }
 }  // namespace

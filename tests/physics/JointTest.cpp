@@ -26,20 +26,26 @@ TEST_F(Joints, DrivesReachTheTargetRotationAtBothStepSizes) {
   struct Case {
     vec3 euler;
     JointDrive x, yz;
+    bool together = false;  // both drives set in one call
   };
   const Case cases[] = {
       {{0, 0, 60}, {0, 0}, {20, 1}},      // about z: the YZ drive
       {{-45, 0, 0}, {20, 1}, {0, 0}},     // about x: the X drive
       {{290, 359, 75}, {20, 1}, {20, 1}}, // an arm pose
+      {{290, 359, 75}, {20, 1}, {20, 1}, true},
   };
   for (double scale : {1.0, 0.05}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << "target " << c.euler.x << "," << c.euler.y << "," << c.euler.z
-                                      << " scale " << scale);
+                                      << " scale " << scale << (c.together ? " together" : ""));
       tw->time().SetTimeScale(scale);
       ConfigurableJoint& j = Rod({0, 0, 0}, false);
-      j.SetAngularXDrive(c.x);
-      j.SetAngularYZDrive(c.yz);
+      if (c.together) {
+        j.SetAngularDrives(c.x, c.yz);
+      } else {
+        j.SetAngularXDrive(c.x);
+        j.SetAngularYZDrive(c.yz);
+      }
       j.SetTargetRotation(Euler(c.euler));
       tw.StepSeconds(3 / scale);  // three seconds of simulated time
       ASSERT_TRUE(j.IsConnected());
