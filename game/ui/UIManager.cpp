@@ -1,5 +1,7 @@
 #include "game/ui/UIManager.h"
 
+#include <algorithm>
+
 #include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -30,6 +32,17 @@ void Show(const Ref<SceneObject>& o, bool on) {
   if (o) o->SetActive(on);
 }
 std::string ScoreText(int score, int max) { return std::to_string(score) + "/" + std::to_string(max); }
+
+// Whether FindObjectOfType would find an InAppReviewManager. Looked for from
+// the newest component back: it comes near the end of the scene, and the
+// walk from the front reads every object of the scene on the way.
+bool HasReviewManager(const World& world) {
+  const std::vector<Component*>& all = world.Components();
+  return std::any_of(all.rbegin(), all.rend(), [](const Component* c) {
+    return c && c->isActiveAndEnabled() && !c->gameObject().destroyed() &&
+           dynamic_cast<const InAppReviewManager*>(c) != nullptr;
+  });
+}
 }  // namespace
 
 void UIManager::Fields(FieldVisitor& v) {
@@ -107,7 +120,7 @@ SoundManager& UIManager::sm() const { return RequiredInstance<SoundManager>(*thi
 void UIManager::Start() {
   if (duplicate_) return;
   CheckCoinWiring();
-  if (!world().FindObjectOfType<InAppReviewManager>())
+  if (!HasReviewManager(world()))
     throw ContentError(gameObject().Path() + ": UIManager: the scene needs an InAppReviewManager");
   gm();
   lm();
