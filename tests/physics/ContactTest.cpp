@@ -129,6 +129,26 @@ TEST_F(ContactReports, ContactsBegunInOneStepComeInTheOrderOfTheirColliders) {
   }
   EXPECT_EQ(floorSaw, std::vector<const Collider*>(parts.begin(), parts.end()));
   EXPECT_EQ(barSaw, std::vector<const Collider*>(3, floor.GetComponent<Collider>()));
+  // Each report holds the points under its own sphere, both sides the same
+  // points with the normals turned.
+  std::vector<const Report*> floorReports, barReports;
+  for (const Report& r : reports)
+    if (r.kind == "contact") (r.self == "Floor" ? floorReports : barReports).push_back(&r);
+  ASSERT_EQ(floorReports.size(), 3u);
+  ASSERT_EQ(barReports.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const Report& f = *floorReports[i];
+    const Report& b = *barReports[i];
+    const float x = static_cast<const SphereCollider*>(f.otherCollider)->center().x;
+    ASSERT_FALSE(f.points.empty());
+    ASSERT_EQ(b.points.size(), f.points.size());
+    for (size_t k = 0; k < f.points.size(); ++k) {
+      EXPECT_NEAR(f.points[k].point.x, x, 0.05f) << i;
+      EXPECT_EQ(f.points[k].normal, vec3(0, -1, 0)) << i;
+      EXPECT_EQ(b.points[k].point, f.points[k].point) << i;
+      EXPECT_EQ(b.points[k].normal, -f.points[k].normal) << i;
+    }
+  }
 }
 
 TEST_F(ContactReports, StaticAndKinematicCollidersDoNotReportToEachOther) {

@@ -52,16 +52,23 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
     // ball does not flicker.
     const float stay = trigger ? 0.f : kTouchDistance;
     const float begin = trigger || p0->ball || p1->ball ? 0.f : kTouchDistance;
+    Touch* run = nullptr;
     for (int k = 0; k < count; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() > stay) continue;
       const BulletScene::Part c0 = BulletScene::PartOf(*p0, pt.m_index0);
       const BulletScene::Part c1 = BulletScene::PartOf(*p1, pt.m_index1);
       if (!c0.collider || !c1.collider || c0.collider == c1.collider) continue;
+      const bool firm = pt.getDistance() <= begin;
       const bool firstIs0 = c0.id < c1.id;
-      touches_.push_back(Touch{KeyOf(c0.id, c1.id), trigger, firstIs0 ? c0.collider : c1.collider,
-                               firstIs0 ? c1.collider : c0.collider, firstIs0 ? p0->record : p1->record,
-                               firstIs0 ? p1->record : p0->record, &pt, !firstIs0, pt.getDistance() <= begin});
+      Collider* a = firstIs0 ? c0.collider : c1.collider;
+      Collider* b = firstIs0 ? c1.collider : c0.collider;
+      if (run && run->a == a && run->b == b) {
+        run->last = k;
+        run->firm = run->firm || firm;
+        continue;
+      }
+      run = &touches_.emplace_back(Touch{KeyOf(c0.id, c1.id), a, b, m, p0, p1, k, k, trigger, !firstIs0, firm});
     }
   }
   current_.clear();
@@ -72,7 +79,7 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
   // A step has a few touches, mostly in order already: insertion is the
   // cheapest stable sort for that (std::stable_sort takes a buffer each time).
   const auto byKey = [](const Touch& x, const Touch& y) { return x.key < y.key; };
-  if (touches_.size() <= 64) {
+  if (touches_.size() <= 64) [[likely]] {
     for (size_t i = 1; i < touches_.size(); ++i) {
       if (!byKey(touches_[i], touches_[i - 1])) continue;
       const Touch t = touches_[i];
@@ -84,52 +91,63 @@ void ContactTracker::Collect(btCollisionDispatcher& dispatcher, const BulletScen
     std::stable_sort(touches_.begin(), touches_.end(), byKey);
   }
   size_t prev = 0;
-  auto endPrevious = [&](uint64_t upTo) {
-    // Mostly the next pair is this one again: nothing ends.
-    if (prev == previous_.size() || previous_[prev].key >= upTo) return;
-    for (; prev < previous_.size() && previous_[prev].key < upTo; ++prev) {
-      if (!previous_[prev].trigger) continue;
-      const uint64_t key = previous_[prev].key;
-      Event e{Kind::Exit, scene.ColliderById(uint32_t(key >> 32)), scene.ColliderById(uint32_t(key))};
-      events_.push_back(std::move(e));
-    }
+  const auto endPrevious = [&](uint64_t upTo) {
+    for (; prev < previous_.size() && previous_[prev].key < upTo; ++prev)
+      if (previous_[prev].trigger) [[unlikely]] EndTrigger(previous_[prev].key, scene);
   };
   for (size_t i = 0; i < touches_.size();) {
-    size_t j = i;
-    while (j < touches_.size() && touches_[j].key == touches_[i].key) ++j;
     const Touch& t = touches_[i];
+    size_t j = i + 1;
+    bool firm = t.firm;
+    for (; j < touches_.size() && touches_[j].key == t.key; ++j) firm = firm || touches_[j].firm;
     endPrevious(t.key);
     const bool known = prev < previous_.size() && previous_[prev].key == t.key;
-    if (known) ++prev;
-    bool firm = false;
-    for (size_t k = i; k < j; ++k) firm = firm || touches_[k].firm;
-    if (!known && !firm) {
+    if (known) {
+      ++prev;
+    } else if (!firm) {
       i = j;
       continue;
     }
     current_.push_back({t.key, t.trigger});
-    if (!known) {
-      Event e{t.trigger ? Kind::Enter : Kind::Contact, t.a, t.b,
-              t.recordA ? t.recordA->preVelocity : vec3(0.f), t.recordB ? t.recordB->preVelocity : vec3(0.f)};
-      if (!t.trigger) {
-        e.firstPoint = static_cast<uint32_t>(points_.size());
-        for (size_t k = i; k < j; ++k) points_.push_back(PointOf(touches_[k]));
-        e.pointCount = static_cast<uint32_t>(j - i);
-      }
-      events_.push_back(std::move(e));
-    }
+    if (!known) [[unlikely]] Begin(i, j);
     i = j;
   }
   endPrevious(UINT64_MAX);
   previous_.swap(current_);
 }
 
-ContactPoint ContactTracker::PointOf(const Touch& t) {
-  const btManifoldPoint& pt = *t.source;
-  // Bullet's normal points from body 1 toward body 0.
-  const vec3 normal = CleanNormal(pt.m_normalWorldOnB);
-  const vec3 at = ToVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
-  return ContactPoint{at, t.flip ? -normal : normal, pt.getDistance()};
+void ContactTracker::EndTrigger(uint64_t key, const BulletScene& scene) {
+  events_.push_back(Event{Kind::Exit, scene.ColliderById(uint32_t(key >> 32)), scene.ColliderById(uint32_t(key))});
+}
+
+void ContactTracker::Begin(size_t from, size_t to) {
+  const Touch& t = touches_[from];
+  const BodyRecord* recordA = (t.flip ? t.proxy1 : t.proxy0)->record;
+  const BodyRecord* recordB = (t.flip ? t.proxy0 : t.proxy1)->record;
+  Event e{t.trigger ? Kind::Enter : Kind::Contact, t.a, t.b, recordA ? recordA->preVelocity : vec3(0.f),
+          recordB ? recordB->preVelocity : vec3(0.f)};
+  if (!t.trigger) {
+    e.firstPoint = static_cast<uint32_t>(points_.size());
+    // The points each touch holds: those of its row that name its colliders.
+    for (size_t i = from; i < to; ++i) {
+      const Touch& r = touches_[i];
+      Collider* const c0 = r.flip ? r.b : r.a;
+      Collider* const c1 = r.flip ? r.a : r.b;
+      for (int k = r.first; k <= r.last; ++k) {
+        const btManifoldPoint& pt = r.manifold->getContactPoint(k);
+        if (pt.getDistance() > kTouchDistance) continue;
+        if (BulletScene::PartOf(*r.proxy0, pt.m_index0).collider != c0 ||
+            BulletScene::PartOf(*r.proxy1, pt.m_index1).collider != c1)
+          continue;
+        // Bullet's normal points from body 1 toward body 0.
+        const vec3 normal = CleanNormal(pt.m_normalWorldOnB);
+        const vec3 at = ToVec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
+        points_.push_back(ContactPoint{at, r.flip ? -normal : normal, pt.getDistance()});
+      }
+    }
+    e.pointCount = static_cast<uint32_t>(points_.size()) - e.firstPoint;
+  }
+  events_.push_back(std::move(e));
 }
 
 void ContactTracker::Forget(Collider& leaving, const BulletScene& scene) {
@@ -164,7 +182,7 @@ void ContactTracker::Send(const Event& e, const std::vector<ContactPoint>& point
   if (!a || !b) return;
   switch (e.kind) {
     case Kind::Contact: {
-      Collision toA;
+      Collision& toA = toA_;
       toA.collider = b;
       toA.rigidbody = b->attachedRigidbody();
       toA.gameObject = &b->gameObject();
@@ -172,11 +190,11 @@ void ContactTracker::Send(const Event& e, const std::vector<ContactPoint>& point
       toA.relativeVelocity = e.velocityB - e.velocityA;
       SendTo(a->gameObject(), [&](Component& c) { c.OnCollisionEnter(toA); });
       if (!(a = e.a.get()) || !(b = e.b.get())) return;
-      Collision toB;
+      Collision& toB = toB_;
       toB.collider = a;
       toB.rigidbody = a->attachedRigidbody();
       toB.gameObject = &a->gameObject();
-      toB.contacts = toA.contacts;
+      toB.contacts.assign(toA.contacts.begin(), toA.contacts.end());
       for (ContactPoint& p : toB.contacts) p.normal = -p.normal;
       toB.relativeVelocity = -toA.relativeVelocity;
       SendTo(b->gameObject(), [&](Component& c) { c.OnCollisionEnter(toB); });

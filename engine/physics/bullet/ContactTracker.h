@@ -12,11 +12,13 @@
 
 class btCollisionDispatcher;
 class btManifoldPoint;
+class btPersistentManifold;
 
 namespace engine::physics_detail {
 
 class BulletScene;
 struct BodyRecord;
+struct CollisionProxy;
 
 class ContactTracker {
  public:
@@ -46,20 +48,24 @@ class ContactTracker {
     uint64_t key;
     bool trigger;
   };
+  // Points of one manifold, in a row, that name the same two colliders:
+  // most manifolds make one (a point is looked at again only for a
+  // contact that begins; most touches go on from the last step).
   struct Touch {
     uint64_t key;
-    bool trigger;
     Collider* a;
     Collider* b;
-    const BodyRecord* recordA;
-    const BodyRecord* recordB;
-    // Made into a ContactPoint only for a contact that begins (most
-    // touches go on from the last step).
-    const btManifoldPoint* source;
+    const btPersistentManifold* manifold;
+    const CollisionProxy* proxy0;
+    const CollisionProxy* proxy1;
+    int first, last;  // the points of the manifold it holds lie in [first, last]
+    bool trigger;
     bool flip;  // a is Bullet's body 1
-    bool firm;  // close enough to begin a contact
+    bool firm;  // a point close enough to begin a contact
   };
-  static ContactPoint PointOf(const Touch& t);
+  // A contact or an entry begins: what the touches [from, to) report.
+  void Begin(size_t from, size_t to);
+  void EndTrigger(uint64_t key, const BulletScene& scene);
 
   void Send(const Event& e, const std::vector<ContactPoint>& points);
 
@@ -71,6 +77,7 @@ class ContactTracker {
   std::vector<Event> owedExits_;
   std::vector<Event> sending_;
   std::vector<ContactPoint> sendingPoints_;
+  Collision toA_, toB_;  // kept for their points' room
 };
 
 }  // namespace engine::physics_detail
