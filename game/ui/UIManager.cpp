@@ -105,6 +105,7 @@ void UIManager::RegisterButtons() {
 }
 
 void UIManager::Awake() {
+  input_ = world().GetService<Input>();
   if (!ClaimInstance(instance_, *this)) {
     duplicate_ = true;
     return;

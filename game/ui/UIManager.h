@@ -14,6 +14,7 @@ class Image;
 class RectTransform;
 class Text;
 class PrefStore;
+class Input;
 }  // namespace engine
 
 namespace Zandrel {
@@ -145,6 +146,7 @@ class UIManager : public engine::Component {
   double flightSourceUntil_ = 0;
   int toastsShown_ = 0;
   engine::PrefStore* prefs_ = nullptr;
+  engine::Input* input_ = nullptr;  // asked every frame: kept, not looked up
 };
 
 }  // namespace Zandrel

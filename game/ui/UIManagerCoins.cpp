@@ -75,7 +75,7 @@ void UIManager::StartArrowSweep() {
 }
 
 void UIManager::Update() {
-  auto* input = world().GetService<Input>();
+  Input* input = input_;
   if (!input) return;
   // A test aid: A sends a coin flight.
   if (input->GetKeyDown('a')) StartCoinFlight(world().random().Range(5, 15), false);
