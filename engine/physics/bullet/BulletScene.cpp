@@ -404,10 +404,7 @@ void BulletScene::LookAtTransforms() {
   seenWrites_ = Transform::mirroredWrites();
 }
 
-void BulletScene::SyncTransforms(bool applyMoves, int stepsLeft, double dt) {
-  if (Transform::mirroredWrites() != seenWrites_ || Transform::mirrorGeneration() != markedGeneration_)
-    LookAtTransforms();
-  if (!applyMoves) return;
+void BulletScene::ApplyMoves(int stepsLeft, double dt) {
   // Each move touches its own body only, so their order does not matter.
   size_t kept = 0;
   for (BodyRecord* rp : moves_) {

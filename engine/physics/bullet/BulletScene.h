@@ -46,7 +46,12 @@ class BulletScene {
   // too: a kinematic body's in the share of the `stepsLeft` steps of this
   // frame, for a step of `dt`; and velocities are noted (the "before" of
   // contact reports).
-  void SyncTransforms(bool applyMoves, int stepsLeft = 1, double dt = 0);
+  // Asked before every step: inline (mostly nothing was written or moved).
+  void SyncTransforms(bool applyMoves, int stepsLeft = 1, double dt = 0) {
+    if (Transform::mirroredWrites() != seenWrites_ || Transform::mirrorGeneration() != markedGeneration_)
+      LookAtTransforms();
+    if (applyMoves && !moves_.empty()) ApplyMoves(stepsLeft, dt);
+  }
   // Poses of moving bodies to their transforms; see also QueryEpoch.
   void AfterStep();
 
@@ -114,6 +119,7 @@ class BulletScene {
   void DropIfEmpty(BodyRecord& r);
   // Hands what game code wrote to transforms to Bullet (see Rigidbody.h).
   void LookAtTransforms();
+  void ApplyMoves(int stepsLeft, double dt);
   void RefreshWriteOrder();
   void DropPairs(const BodyRecord& a, const BodyRecord& b);
   void Touched(BodyRecord& r);

@@ -162,8 +162,7 @@ void ContactTracker::Forget(Collider& leaving, const BulletScene& scene) {
   std::erase_if(previous_, [&](const Pair& p) { return involves(p.key); });
 }
 
-void ContactTracker::Dispatch() {
-  if (owedExits_.empty() && events_.empty()) return;
+void ContactTracker::SendAll() {
   // Reports may disable colliders (owing new exits) or change bodies: work
   // on copies so those land in the next dispatch.
   sending_.clear();

@@ -28,8 +28,11 @@ class ContactTracker {
   static constexpr float kTouchDistance = 0.001f;
 
   void Collect(btCollisionDispatcher& dispatcher, const BulletScene& scene);
-  // Sends the exits owed since the last dispatch, then the last Collect's reports.
-  void Dispatch();
+  // Sends the exits owed since the last dispatch, then the last Collect's
+  // reports. Asked after every step: inline (most steps have none).
+  void Dispatch() {
+    if (!owedExits_.empty() || !events_.empty()) SendAll();
+  }
   // A collider leaves the world: its pairs end, and its trigger pairs owe
   // exit reports to whichever side still exists at the next dispatch.
   void Forget(Collider& leaving, const BulletScene& scene);
@@ -67,6 +70,7 @@ class ContactTracker {
   void Begin(size_t from, size_t to);
   void EndTrigger(uint64_t key, const BulletScene& scene);
 
+  void SendAll();
   void Send(const Event& e, const std::vector<ContactPoint>& points);
 
   std::vector<Pair> previous_;  // sorted by key

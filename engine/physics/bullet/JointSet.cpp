@@ -77,8 +77,7 @@ void JointSet::Disconnect(const BodyRecord& r) {
     }
 }
 
-void JointSet::ConnectWaiting() {
-  if (waiting_ == 0) return;
+void JointSet::ConnectSome() {
   for (auto& e : entries_)
     if (!e->constraint && Connect(*e)) --waiting_;
 }

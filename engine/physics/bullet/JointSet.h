@@ -25,7 +25,10 @@ class JointSet {
   void Remake(ConfigurableJoint& j);        // bodies or axes changed
   void UpdateDrives(ConfigurableJoint& j);  // drives or target changed
   void Disconnect(const BodyRecord& r);     // a body is leaving
-  void ConnectWaiting();
+  // Asked before every step: inline (joints mostly wait for nothing).
+  void ConnectWaiting() {
+    if (waiting_ != 0) ConnectSome();
+  }
   void BeforeStep();  // torque caps
   bool IsConnected(const ConfigurableJoint& j) const;
   void Clear();
@@ -40,6 +43,7 @@ class JointSet {
     bool capped = false;
   };
   Entry* Find(const ConfigurableJoint& j) const;
+  void ConnectSome();
   bool Connect(Entry& e);
   void Drop(Entry& e);
   void ApplyDrives(Entry& e);
