@@ -51,7 +51,7 @@ void Animator::Reset() {
     values_.push_back(p.type == AnimatorParameterType::Bool ? (p.defaultBool ? 1.f : 0.f)
                       : p.type == AnimatorParameterType::Float ? p.defaultFloat
                                                               : 0.f);
-  state_ = controller_->entry;
+  SetState(controller_->entry);
   bones_.resize(controller_->bones.size());
 }
 
@@ -114,7 +114,7 @@ void Animator::Play(int hash) {
     WarnOnce(hash, "no state #" + std::to_string(hash));
     return;
   }
-  state_ = s;
+  SetState(s);
   stateTime_ = 0;
   fading_ = false;
   quiet_ = false;
@@ -215,8 +215,14 @@ bool Animator::TryTransition() {
   return true;
 }
 
-void Animator::Enter(int state, float fade) {
+void Animator::SetState(int state) {
   state_ = state;
+  const auto& states = controller_->states;
+  stateSpeed_ = static_cast<size_t>(state) < states.size() ? states[static_cast<size_t>(state)].speed : 1.f;
+}
+
+void Animator::Enter(int state, float fade) {
+  SetState(state);
   quiet_ = false;
   stateTime_ = 0;
   // Fade from wherever the bones are now, even in the middle of another fade.
@@ -233,7 +239,7 @@ void Animator::Evaluate(float dt) {
   if (!Ready()) return;
   if (!bound_) Rebind();
   dt *= speed;
-  stateTime_ += dt * controller_->states[state_].speed;
+  stateTime_ += dt * stateSpeed_;
   if (fading_) fadeTime_ += dt;
   // The normalized time as NormalizedTime() has it: the state and its
   // length stay what they were while the animator is quiet.

@@ -103,6 +103,7 @@ class Animator : public Component {
   void WarnOnce(int id, const std::string& text);
   bool ConditionsHold(const AnimatorTransition& t) const;
   bool TryTransition();
+  void SetState(int state);  // with a controller
   void Enter(int state, float fade);
   void Pose(float fadeWeight);  // 1: the state's own pose
 
@@ -111,6 +112,7 @@ class Animator : public Component {
   uint32_t valuesVersion_ = 1;                    // never 0
   std::vector<float> values_;  // by parameter index; triggers and bools are 0 or 1
   int state_ = 0;
+  float stateSpeed_ = 1;  // the state's own speed, kept here: a quiet frame reads no controller
   // No transition fired in the last try and none can fire until a value is
   // set, the state changes or the normalized time reaches quietBelow_ (the
   // nearest exit time not yet reached then): the try is skipped.

@@ -233,6 +233,31 @@ TEST_F(AnimatorTiming, ExitTimeCountsInLengthsOfTheClip) {
 // A state waiting on exit times is not tried again until the nearest one
 // comes due or a value changes; each case must still leave on the frame a
 // try every frame would.
+// Each state runs at its own speed, whichever way it was entered: the
+// entry, a transition, Play, a new controller.
+TEST_F(AnimatorTiming, EachStateRunsAtItsOwnSpeed) {
+  const char* kSpeeds = R"({
+    "parameters": [{"name": "Go", "type": "trigger"}],
+    "states": [{"name": "Idle", "speed": 0.5, "transitions": [{"to": "Moving", "conditions": [{"parameter": "Go"}],
+                                                              "duration": 0}]},
+               {"name": "Moving", "speed": 2}, {"name": "Hurt", "speed": 3}]})";
+  Make(kSpeeds);
+  tw.Step();
+  EXPECT_FLOAT_EQ(animator->NormalizedTime(), 0.125f);  // 0.25 s at 0.5
+  animator->SetTrigger("Go");
+  tw.Step();
+  ASSERT_TRUE(animator->IsInState("Moving"));
+  tw.Step();
+  EXPECT_FLOAT_EQ(animator->NormalizedTime(), 0.5f);
+  animator->Play("Hurt");
+  tw.Step();
+  EXPECT_FLOAT_EQ(animator->NormalizedTime(), 0.75f);
+  animator->SetController(Parse(kSpeeds));
+  tw.Step();
+  EXPECT_TRUE(animator->IsInState("Idle"));
+  EXPECT_FLOAT_EQ(animator->NormalizedTime(), 0.125f);
+}
+
 TEST_F(AnimatorTiming, WaitingForAnExitTimeLeavesOnTheSameFrame) {
   const struct {
     const char* name;
