@@ -80,10 +80,17 @@ struct Particle {
 
 class ParticleSystem : public Component {
  public:
+  // Up to `bursts`, what every frame reads, beside the base's fields.
   float duration = 1;  // one cycle, seconds
   bool loop = false;
   bool playOnAwake = false;
   bool useUnscaledTime = false;
+  bool destroyWhenDone = false;  // the object goes once it stopped and emptied (set it before it plays)
+  float rateOverTime = 0;  // particles a second while emitting
+  int maxParticles = 1000;
+  static constexpr int kMaxParticlesLimit = 100000;
+  static constexpr float kMaxRateOverTime = 100000;
+  std::vector<ParticleBurst> bursts;
   vec2 startLifetime{1, 1.5f};  // min, max
   vec2 startSpeed{2, 4};
   vec2 startSize{0.1f, 0.2f};
@@ -94,8 +101,6 @@ class ParticleSystem : public Component {
   float endSize = 1;          // size multiplier reached at the end of life
   float gravityModifier = 0;  // times 9.81 downward
   float drag = 0;             // fraction of speed lost per second
-  float rateOverTime = 0;     // particles a second while emitting
-  std::vector<ParticleBurst> bursts;
   std::string shape = "Sphere";  // "Sphere", "Hemisphere" (+y), "Cone" (+z), "Point"
   float shapeRadius = 0.1f;
   float shapeAngle = 25;  // cone half-angle, degrees
@@ -103,10 +108,6 @@ class ParticleSystem : public Component {
   bool tumble = false;    // flips like a falling paper (confetti)
   bool overUi = false;    // drawn after the interface, over its panels (win confetti)
   std::string texture;    // a picture name; empty: a plain square
-  int maxParticles = 1000;
-  static constexpr int kMaxParticlesLimit = 100000;
-  static constexpr float kMaxRateOverTime = 100000;
-  bool destroyWhenDone = false;  // the object goes once it stopped and emptied (set it before it plays)
 
   void Fields(FieldVisitor& v) override;
 
