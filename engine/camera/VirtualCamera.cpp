@@ -3,7 +3,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/camera/CameraExtension.h"
 #include "engine/camera/CameraRig.h"
@@ -61,12 +65,27 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // The floats in two runs (the padding after hasLookAt is not part of the
-// state), compared by the library's memcmp: shared code the frame keeps warm.
+// state): four 16-byte compares and the last float inline, where a call
+// into the library's memcmp would cost the frame that code's lines.
 bool SameBits(const CameraState& a, const CameraState& b) {
   constexpr size_t kFloats = offsetof(CameraState, hasLookAt);
   static_assert(kFloats == 17 * sizeof(float), "rawPosition to referenceUp, without padding");
-  return std::memcmp(&a, &b, kFloats) == 0 && a.hasLookAt == b.hasLookAt &&
-         SameBits(a.referenceLookAt, b.referenceLookAt);
+#if defined(__SSE2__)
+  const char* pa = reinterpret_cast<const char*>(&a);
+  const char* pb = reinterpret_cast<const char*>(&b);
+  const auto block = [&](int i) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 16 * i)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 16 * i)));
+  };
+  const __m128i same = _mm_and_si128(_mm_and_si128(block(0), block(1)), _mm_and_si128(block(2), block(3)));
+  uint32_t lastA, lastB;
+  std::memcpy(&lastA, pa + 64, sizeof lastA);
+  std::memcpy(&lastB, pb + 64, sizeof lastB);
+  if (_mm_movemask_epi8(same) != 0xFFFF || lastA != lastB) return false;
+#else
+  if (std::memcmp(&a, &b, kFloats) != 0) return false;
+#endif
+  return a.hasLookAt == b.hasLookAt && SameBits(a.referenceLookAt, b.referenceLookAt);
 }
 
 // A root's pose without the call: most cameras sit at the root.
@@ -154,14 +173,10 @@ void VirtualCamera::Write(const CameraState& s, bool self) {
   }
 }
 
-void VirtualCamera::RunPipeline(float dt) {
-  if (!extensionsKnown_ || extensionsVersion_ != gameObject().componentsVersion()) [[unlikely]]
-    FindExtensions();
-  CameraState s;
-  const bool self = &Driven() == &gameObject();
+// The body's raw pose in the general case: a target to follow, another
+// object driven, a parent, or nothing written yet.
+void VirtualCamera::RawPose(CameraState& s, bool self, float dt) const {
   const Transform& own = transform();
-
-  // Body.
   if (SceneObject* target = follow.get()) {
     s.rawPosition = FollowBody(*target, dt);
   } else if (!self || !wrote_) {
@@ -176,14 +191,36 @@ void VirtualCamera::RunPipeline(float dt) {
     const quat now = RotationOf(own);
     s.rawOrientation = now == writtenOrientation_ ? writtenRawOrientation_ : WithoutCorrection(now);
   }
+}
+
+void VirtualCamera::RunPipeline(float dt) {
+  if (!extensionsKnown_ || extensionsVersion_ != gameObject().componentsVersion()) [[unlikely]]
+    FindExtensions();
+  CameraState s;
+  const bool self = &Driven() == &gameObject();
+  const Transform& own = transform();
+
+  // Body. The usual camera follows nothing and sits at the root where it
+  // wrote itself last frame; the other cases are out of line.
+  if (!follow.get() && self && wrote_ && !own.parent()) [[likely]] {
+    const vec3 now = own.localPosition();
+    s.rawPosition = now == writtenPosition_ ? writtenRaw_ : now - writtenCorrection_;
+    const quat nowRotation = own.localRotation();
+    s.rawOrientation =
+        nowRotation == writtenOrientation_ ? writtenRawOrientation_ : WithoutCorrection(nowRotation);
+  } else {
+    RawPose(s, self, dt);
+  }
   Extensions(CameraStage::Body, s, dt);
   previousPosition_ = s.rawPosition;
 
-  if (SceneObject* target = lookAt.get()) Aim(*target, s, dt);
+  if (SceneObject* target = lookAt.get()) [[unlikely]]
+    Aim(*target, s, dt);
   Extensions(CameraStage::Aim, s, dt);
   previousOrientation_ = s.rawOrientation;
 
-  if (noiseAmplitude != vec3(0.f)) AddNoise(s, dt);
+  if (noiseAmplitude != vec3(0.f)) [[unlikely]]
+    AddNoise(s, dt);
   Extensions(CameraStage::Noise, s, dt);
 
   Extensions(CameraStage::Finalize, s, dt);
@@ -193,7 +230,7 @@ void VirtualCamera::RunPipeline(float dt) {
   // state. Writing would put the same bits back; skip the write and the
   // bookkeeping it feeds.
   if (self && wroteOwnRoot_ && !own.parent() && SameBits(own.localPosition(), writtenPosition_) &&
-      SameBits(own.localRotation(), writtenOrientation_) && SameBits(s, state_))
+      SameBits(own.localRotation(), writtenOrientation_) && SameBits(s, state_)) [[likely]]
     return;
   Write(s, self);
 }

@@ -54,6 +54,7 @@ class VirtualCamera : public Component {
   [[gnu::noinline]] vec3 FollowBody(const SceneObject& target, float dt) const;
   [[gnu::noinline]] quat WithoutCorrection(const quat& now) const;
   [[gnu::noinline]] void Aim(const SceneObject& target, CameraState& s, float dt) const;
+  [[gnu::noinline]] void RawPose(CameraState& s, bool self, float dt) const;
   [[gnu::noinline]] void AddNoise(CameraState& s, float dt);
   [[gnu::noinline]] void Write(const CameraState& s, bool self);
 
