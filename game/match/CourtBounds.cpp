@@ -1,6 +1,7 @@
 #include "game/match/CourtBounds.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Fields.h"
 #include "engine/core/Log.h"
@@ -24,13 +25,19 @@ bool CourtBounds::Inside(const vec3& p) const { return std::abs(p.x) <= maxX && 
 void CourtBounds::LateUpdate() {
   GameManager* gm = GameManager::Instance();
   if (!gm) return;
-  const std::pair<SceneObject*, const vec3*> actors[] = {{gm->player.get(), &gm->playerPos},
-                                                         {gm->playerBall.get(), &gm->playerBallPos},
-                                                         {gm->enemy.get(), &gm->enemyPos},
-                                                         {gm->enemyBall.get(), &gm->enemyBallPos}};
-  for (auto [actor, start] : actors)
-    if (actor && !Inside(actor->transform().position())) [[unlikely]]
-      PutBack(*actor, *start);
+  // One short loop over the four actors rather than four copies of it: the
+  // code is what this frame waits for.
+  alignas(64) static constexpr std::pair<Ref<SceneObject> GameManager::*, vec3 GameManager::*> kActors[] = {
+      {&GameManager::player, &GameManager::playerPos},
+      {&GameManager::playerBall, &GameManager::playerBallPos},
+      {&GameManager::enemy, &GameManager::enemyPos},
+      {&GameManager::enemyBall, &GameManager::enemyBallPos}};
+#pragma GCC unroll 1
+  for (const auto& [actor, start] : kActors) {
+    SceneObject* a = (gm->*actor).get();
+    if (a && !Inside(a->transform().position())) [[unlikely]]
+      PutBack(*a, gm->*start);
+  }
 }
 
 void CourtBounds::PutBack(SceneObject& actor, const vec3& start) {
