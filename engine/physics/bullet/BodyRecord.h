@@ -40,8 +40,15 @@ class TransformStamp {
  public:
   enum class Change { None, Ancestors, Own };
   // True when the chain is not the one recorded before (another
-  // transform or another parent anywhere on it).
-  bool Record(const Transform& t);
+  // transform or another parent anywhere on it). Inline for the same
+  // transform without parents, as most bodies written back after a step are.
+  bool Record(const Transform& t) {
+    if (self_ == &t && !t.parent() && ancestors_.empty()) {
+      version_ = t.version();
+      return false;
+    }
+    return RecordChain(t);
+  }
   // Asked of every body before every step: inline, the transform's own
   // version kept here (most bodies have no parent).
   Change Compare(const Transform& t) const {
@@ -62,6 +69,8 @@ class TransformStamp {
   }
 
  private:
+  bool RecordChain(const Transform& t);
+
   const Transform* self_ = nullptr;
   uint64_t version_ = 0;
   std::vector<std::pair<const Transform*, uint64_t>> ancestors_;

@@ -3,7 +3,7 @@
 
 namespace engine::physics_detail {
 
-bool TransformStamp::Record(const Transform& t) {
+bool TransformStamp::RecordChain(const Transform& t) {
   bool other = self_ != &t;
   self_ = &t;
   version_ = t.version();
