@@ -148,9 +148,9 @@ class PhysicsWorld final : public Service {
   RayMemo* FindRay(const RayMemo::Key& key, uint64_t epoch) const;
   RayMemo& NextRay(const RayMemo::Key& key, uint64_t epoch) const;
   void CastInto(RayMemo& m, bool whetherOnly) const;
-  mutable RayMemo rays_[8];
   mutable uint64_t rayStarts_[8] = {};  // each key's first bytes, together: most lookups read only these
   mutable int nextRay_ = 0;
+  mutable RayMemo rays_[8];
 };
 
 }  // namespace engine

@@ -162,11 +162,15 @@ TEST_F(Queries, EachAskSeesTheBodiesOnItsLayersAsTheyAreNow) {
     const bool found = physics->Raycast({-4, 2, 0}, {1, 0, 0}, hit, 10, c.mask);
     EXPECT_EQ(physics->Raycast({-4, 2, 0}, {1, 0, 0}, 10, c.mask), found);
     ASSERT_EQ(found, c.ray != nullptr);
-    if (found) EXPECT_EQ(hit.collider->name(), c.ray);
+    if (found) {
+      EXPECT_EQ(hit.collider->name(), c.ray);
+    }
     Collider* buffer[4] = {};
     const int n = physics->OverlapCapsule({-2.2f, 2, 0}, {-0.3f, 2, 0}, 0.1f, buffer, 4, c.mask);
     ASSERT_EQ(n, c.overlap ? 1 : 0);
-    if (n) EXPECT_EQ(buffer[0]->name(), c.overlap);
+    if (n) {
+      EXPECT_EQ(buffer[0]->name(), c.overlap);
+    }
   }
 }
 

@@ -551,12 +551,6 @@ const std::vector<BulletScene::QueryBox>& BulletScene::RemakeQueryBoxes(uint32_t
   return queryBoxes_;
 }
 
-uint64_t BulletScene::QueryEpoch(uint32_t mask) const {
-  uint64_t sum = 0;
-  for (; mask; mask &= mask - 1) sum += queryEpoch_[std::countr_zero(mask)];
-  return sum;
-}
-
 bool BulletScene::WantsPair(const btCollisionObject& o0, const btCollisionObject& o1) const {
   const CollisionProxy* a = ProxyOf(&o0);
   const CollisionProxy* b = ProxyOf(&o1);

@@ -4,6 +4,7 @@
 // to one rebuilds its object's Bullet objects at once (taken out, remade,
 // put back), keeping the body's pose and, while it stays dynamic, its
 // velocity.
+#include <bit>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +69,11 @@ class BulletScene {
   // by a transform or a physics move, or stepped (AfterStep counts the
   // moving bodies, and the poses handed over since the last step: their
   // bounds are brought up to date only by the step).
-  uint64_t QueryEpoch(uint32_t mask) const;
+  uint64_t QueryEpoch(uint32_t mask) const {
+    uint64_t sum = 0;
+    for (; mask; mask &= mask - 1) sum += queryEpoch_[std::countr_zero(mask)];
+    return sum;
+  }
 
   // The solid bodies in the world, in creation order, each with its
   // object's layer bit: what queries look through (remade after a body is
