@@ -15,16 +15,6 @@ PhysicsCombine ReadCombine(const Json& j, const char* field) {
 }
 }  // namespace
 
-float PhysicsMaterial::Combine(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB) {
-  switch (std::max(modeA, modeB)) {
-    case PhysicsCombine::Minimum: return std::min(a, b);
-    case PhysicsCombine::Multiply: return a * b;
-    case PhysicsCombine::Maximum: return std::max(a, b);
-    case PhysicsCombine::Average: break;
-  }
-  return (a + b) * 0.5f;
-}
-
 void FieldTraits<PhysicsMaterial>::Read(const Json& j, PhysicsMaterial& m, FieldContext&) {
   if (!j.is_object()) FieldFail("expected an object with bounciness and friction, got " + j.dump());
   PhysicsMaterial out = m;
@@ -56,14 +46,6 @@ Json FieldTraits<PhysicsMaterial>::Write(const PhysicsMaterial& m, FieldContext&
               {"friction", m.friction},
               {"bounceCombine", kCombineNames[static_cast<int>(m.bounceCombine)]},
               {"frictionCombine", kCombineNames[static_cast<int>(m.frictionCombine)]}};
-}
-
-float PhysicsMaterial::Bounce(const PhysicsMaterial& a, const PhysicsMaterial& b) {
-  return Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
-}
-
-float PhysicsMaterial::Friction(const PhysicsMaterial& a, const PhysicsMaterial& b) {
-  return std::min(Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine), 10.f);
 }
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // combined by the mode of higher rank (Average < Minimum < Multiply <
 // Maximum), so a bouncy ball keeps its bounce on a dead floor only if one
 // of them asks for Maximum.
+#include <algorithm>
+
 #include "engine/core/Fields.h"
 
 namespace engine {
@@ -16,10 +18,23 @@ struct PhysicsMaterial {
   PhysicsCombine frictionCombine = PhysicsCombine::Average;
 
   bool operator==(const PhysicsMaterial&) const = default;
-  static float Combine(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB);
+  // Inline: Bullet asks twice for every new contact point.
+  static float Combine(float a, PhysicsCombine modeA, float b, PhysicsCombine modeB) {
+    switch (std::max(modeA, modeB)) {
+      case PhysicsCombine::Minimum: return std::min(a, b);
+      case PhysicsCombine::Multiply: return a * b;
+      case PhysicsCombine::Maximum: return std::max(a, b);
+      case PhysicsCombine::Average: break;
+    }
+    return (a + b) * 0.5f;
+  }
   // What a contact between two materials gets (friction at most 10).
-  static float Bounce(const PhysicsMaterial& a, const PhysicsMaterial& b);
-  static float Friction(const PhysicsMaterial& a, const PhysicsMaterial& b);
+  static float Bounce(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+    return Combine(a.bounciness, a.bounceCombine, b.bounciness, b.bounceCombine);
+  }
+  static float Friction(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+    return std::min(Combine(a.friction, a.frictionCombine, b.friction, b.frictionCombine), 10.f);
+  }
 };
 
 // {"bounciness": 0.8, "friction": 0.4, "bounceCombine": "Maximum", "frictionCombine": "Average"}
