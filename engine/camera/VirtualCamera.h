@@ -46,16 +46,16 @@ class VirtualCamera : public Component {
   static bool AnyEnabledWithoutRig();
 
  private:
-  [[gnu::noinline]] void FindExtensions();
+  [[gnu::noinline, gnu::cold]] void FindExtensions();
   [[gnu::noinline]] void CallExtensions(CameraStage stage, CameraState& state, float dt);
   void Extensions(CameraStage stage, CameraState& state, float dt) {
     if (extensionStages_ & (1u << static_cast<unsigned>(stage))) CallExtensions(stage, state, dt);
   }
   [[gnu::noinline]] vec3 FollowBody(const SceneObject& target, float dt) const;
-  [[gnu::noinline]] quat WithoutCorrection(const quat& now) const;
-  [[gnu::noinline]] void Aim(const SceneObject& target, CameraState& s, float dt) const;
-  [[gnu::noinline]] void RawPose(CameraState& s, bool self, float dt) const;
-  [[gnu::noinline]] void AddNoise(CameraState& s, float dt);
+  [[gnu::noinline, gnu::cold]] quat WithoutCorrection(const quat& now) const;
+  [[gnu::noinline, gnu::cold]] void Aim(const SceneObject& target, CameraState& s, float dt) const;
+  [[gnu::noinline, gnu::cold]] void RawPose(CameraState& s, bool self, float dt) const;
+  [[gnu::noinline, gnu::cold]] void AddNoise(CameraState& s, float dt);
   [[gnu::noinline]] void Write(const CameraState& s, bool self);
 
   CameraState state_;
