@@ -7,9 +7,9 @@
 namespace engine {
 
 void JsonFieldReader::Visit(const char* name, FieldAccess& access) {
-  consumed_.push_back(name);
   auto it = object_.find(name);
   if (it == object_.end()) return;
+  Found(&*it);
   try {
     access.Read(*it, ctx_);
   } catch (const FieldError& e) {
@@ -17,10 +17,33 @@ void JsonFieldReader::Visit(const char* name, FieldAccess& access) {
   }
 }
 
+void JsonFieldReader::Found(const Json* member) {
+  if (foundCount_ < kInline) found_[foundCount_] = member;
+  else foundMore_.push_back(member);
+  ++foundCount_;
+}
+
 std::string JsonFieldReader::FirstUnknown(const std::set<std::string>& ignore) const {
+  const Json** found = found_;
+  size_t n = foundCount_;
+  std::vector<const Json*> all;
+  if (n > kInline) {
+    all.assign(found_, found_ + kInline);
+    all.insert(all.end(), foundMore_.begin(), foundMore_.end());
+    found = all.data();
+  }
+  std::sort(found, found + n);
+  n = static_cast<size_t>(std::unique(found, found + n) - found);
+  // Every member read by a field or ignored: nothing unknown, without comparing names.
+  if (object_.is_object()) {
+    size_t covered = n;
+    for (const std::string& key : ignore)
+      if (auto it = object_.find(key); it != object_.end() && !std::binary_search(found, found + n, &*it)) ++covered;
+    if (covered == object_.size()) return {};
+  }
   for (auto it = object_.begin(); it != object_.end(); ++it) {
     const std::string& key = it.key();
-    const bool declared = std::any_of(consumed_.begin(), consumed_.end(), [&](const char* n) { return key == n; });
+    const bool declared = std::binary_search(found, found + n, &*it);
     if (!declared && !ignore.count(key)) return key;
   }
   return {};

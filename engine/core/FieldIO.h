@@ -20,9 +20,16 @@ class JsonFieldReader final : public FieldVisitor {
   void Visit(const char* name, FieldAccess& access) override;
 
  private:
+  void Found(const Json* member);
+
   const Json& object_;
   FieldContext& ctx_;
-  std::vector<const char*> consumed_;  // the declared names: literals that outlive the reader
+  // The members a declared field read (a key is declared when a visit found
+  // it), kept without an allocation for the usual few; sorted when asked.
+  static constexpr size_t kInline = 32;
+  mutable const Json* found_[kInline];
+  size_t foundCount_ = 0;
+  std::vector<const Json*> foundMore_;
 };
 
 class JsonFieldWriter final : public FieldVisitor {

@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataAsset.h"
+#include "engine/core/FieldIO.h"
 #include "engine/core/JsonFileCache.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Resources.h"
@@ -485,4 +487,81 @@ TEST(ComponentLookup, FindsByExactFinalTypeAndByAnyBase) {
   EXPECT_EQ(o.GetComponent<Base>(), &leaf);
   EXPECT_EQ(o.GetComponent<Middle>(), &leaf);
   EXPECT_EQ(child.GetComponent<Base>(), &leaf2);
+}
+
+namespace {
+// Declares "a", optionally "a" again, "enabled" as a field of its own, and
+// `extra` numbered fields "f0", "f1", ...
+struct Declared {
+  bool twice = false, enabledField = false;
+  int extra = 0;
+  float values[40] = {};
+  void Fields(FieldVisitor& v) {
+    v("a", values[0]);
+    if (twice) v("a", values[0]);
+    bool on = true;
+    if (enabledField) v("enabled", on);
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n;
+      for (int i = 0; i < 39; ++i) n.push_back("f" + std::to_string(i));
+      return n;
+    }();
+    for (int i = 0; i < extra; ++i) v(names[i].c_str(), values[1 + i]);
+  }
+};
+}  // namespace
+
+// The first member no field declares, in the object's order, skipping the
+// ignored keys, whatever the fields and how many read their member.
+TEST(FieldReading, TheFirstUnknownMemberIsTheOneNoFieldDeclares) {
+  struct Case {
+    const char* json;
+    bool twice, enabledField;
+    int extra;
+    const char* unknown;
+  };
+  const Case cases[] = {
+      {R"({})", false, false, 0, ""},
+      {R"({"a": 1})", false, false, 0, ""},
+      {R"({"a": 1, "type": "T", "enabled": true})", false, false, 0, ""},
+      {R"({"a": 1, "b": 2})", false, false, 0, "b"},
+      {R"({"a": 1, "b": 2, "enabled": false, "type": "T"})", false, false, 0, "b"},
+      {R"({"enabled": false, "type": "T"})", false, false, 0, ""},
+      {R"({"a": 1, "Z": 2, "b": 2})", false, false, 0, "Z"},
+      {R"({"b": 2})", false, false, 0, "b"},
+      // A field read twice counts once: the other member is still unknown.
+      {R"({"a": 1, "b": 2})", true, false, 0, "b"},
+      {R"({"a": 1})", true, false, 0, ""},
+      // A field named like an ignored key reads that member.
+      {R"({"a": 1, "enabled": true, "c": 0})", false, true, 0, "c"},
+      {R"({"a": 1, "enabled": true})", false, true, 0, ""},
+      // Declared fields the object lacks.
+      {R"({"f3": 1, "g": 0})", false, false, 5, "g"},
+      // More fields read than kept without an allocation.
+      {R"({"a": 1, "f0": 1, "f1": 1, "f2": 1, "f3": 1, "f4": 1, "f5": 1, "f6": 1, "f7": 1, "f8": 1, "f9": 1,
+           "f10": 1, "f11": 1, "f12": 1, "f13": 1, "f14": 1, "f15": 1, "f16": 1, "f17": 1, "f18": 1, "f19": 1,
+           "f20": 1, "f21": 1, "f22": 1, "f23": 1, "f24": 1, "f25": 1, "f26": 1, "f27": 1, "f28": 1, "f29": 1,
+           "f30": 1, "f31": 1, "f32": 1, "f33": 1, "f34": 1, "f35": 1, "f36": 1, "f37": 1, "f38": 1})",
+       true, false, 39, ""},
+      {R"({"a": 1, "f0": 1, "f1": 1, "f2": 1, "f3": 1, "f4": 1, "f5": 1, "f6": 1, "f7": 1, "f8": 1, "f9": 1,
+           "f10": 1, "f11": 1, "f12": 1, "f13": 1, "f14": 1, "f15": 1, "f16": 1, "f17": 1, "f18": 1, "f19": 1,
+           "f20": 1, "f21": 1, "f22": 1, "f23": 1, "f24": 1, "f25": 1, "f26": 1, "f27": 1, "f28": 1, "f29": 1,
+           "f30": 1, "f31": 1, "f32": 1, "f33": 1, "f34": 1, "f35": 1, "f36": 1, "f37": 1, "f38": 1, "f39": 1})",
+       true, false, 39, "f39"},
+  };
+  const std::set<std::string> ignore = {"type", "enabled"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const Json j = Json::parse(c.json);
+    Declared d;
+    d.twice = c.twice;
+    d.enabledField = c.enabledField;
+    d.extra = c.extra;
+    NoRefContext ctx;
+    JsonFieldReader reader(j, ctx);
+    d.Fields(reader);
+    EXPECT_EQ(reader.FirstUnknown(ignore), c.unknown);
+    EXPECT_EQ(reader.FirstUnknown(ignore), c.unknown);  // asking again gives the same
+    EXPECT_EQ(d.values[0], j.contains("a") ? 1.f : 0.f);
+  }
 }
