@@ -2,6 +2,8 @@
 // Component types by name, for scene files and copies. Each module
 // registers its types explicitly (RegisterCoreComponents and the like), so
 // nothing depends on static initialisers surviving the linker.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +16,21 @@
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
+
+// Which of the per-type component lists (World::Enabled<T>, ids shared by
+// every world) a component of exactly one class belongs in, worked out once
+// for the class instead of once per component. A copied or re-registered
+// type works its answers out again.
+struct TypedListMemo {
+  std::atomic<uint64_t> known{0}, in{0};
+  TypedListMemo() = default;
+  TypedListMemo(const TypedListMemo&) {}
+  TypedListMemo& operator=(const TypedListMemo&) {
+    known = 0;
+    in = 0;
+    return *this;
+  }
+};
 
 struct ComponentType {
   std::string name;
@@ -29,6 +46,8 @@ struct ComponentType {
   // only for a component whose exact type this is (see World::UpdateRunLists).
   void (*update)(Component&) = nullptr;
   void (*lateUpdate)(Component&) = nullptr;
+  // For components whose exact class is `type` (a factory may make another).
+  mutable TypedListMemo typedLists{};
 };
 
 class ComponentRegistry : public TypeRegistry<ComponentType> {

@@ -338,6 +338,20 @@ void World::Forget(Component* c) {
   c->typedIn_ = 0;
 }
 
+namespace {
+// A list's answer (a dynamic_cast) depends on the component's class alone.
+bool TypedMatch(const Component& c, uint64_t bit, bool (*matches)(const Component&)) {
+  const ComponentType* type = c.type();
+  if (!type || type->type != typeid(c)) return matches(c);
+  TypedListMemo& memo = type->typedLists;
+  if (memo.known.load(std::memory_order_acquire) & bit) return memo.in.load(std::memory_order_relaxed) & bit;
+  const bool in = matches(c);
+  if (in) memo.in.fetch_or(bit, std::memory_order_relaxed);
+  memo.known.fetch_or(bit, std::memory_order_release);
+  return in;
+}
+}  // namespace
+
 void World::SetEnableSent(Component& c, bool on) {
   c.enableSent_ = on;
   if (on) startsDue_ = true;  // enabled, awake and active: it may start now
@@ -347,7 +361,7 @@ void World::SetEnableSent(Component& c, bool on) {
     const uint64_t bit = uint64_t(1) << id;
     if (!(c.typedKnown_ & bit)) {
       c.typedKnown_ |= bit;
-      if (t.matches(c)) c.typedIn_ |= bit;
+      if (TypedMatch(c, bit, t.matches)) c.typedIn_ |= bit;
     }
     if (!(c.typedIn_ & bit)) continue;
     auto& items = t.items;

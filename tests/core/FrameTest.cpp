@@ -1,6 +1,7 @@
 // The frame order, the hook order and the object lifecycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -415,6 +416,44 @@ TEST(EnabledLists, FollowEnableActiveAndDestroyInCreationOrder) {
   tw.Step();
   EXPECT_EQ(names(), (std::vector<std::string>{"a", "hidden"}));
   (void)h;
+}
+
+// A registered type answers for its class once; a component its factory made
+// of another class, or one made after the name was given to another class,
+// is in the lists its own class belongs in.
+TEST(EnabledLists, RegisteredTypesListWhatTheirComponentsAre) {
+  auto& r = ComponentRegistry::Global();
+  r.Add<Other>("Tests.Listed");
+  r.Add<ShownToo>("Tests.ListedToo");
+  ComponentType odd = *r.Find("Tests.Listed");  // the name and class of Other, a factory of ShownToo
+  odd.create = [] { return std::make_unique<ShownToo>(); };
+  r.Add(odd);
+  TestWorld tw;
+  const auto shown = tw->Enabled<Shown>();
+  const auto others = tw->Enabled<Other>();
+  Component* other = &tw->CreateObject("other").AddComponent<Other>();
+  Component* too = &tw->CreateObject("too").AddComponent<ShownToo>();
+  // A copy is made by the original's factory: a ShownToo under Other's type.
+  Component* made = tw->Instantiate(other->gameObject()).components().front().get();
+  ASSERT_EQ(made->type(), r.Find("Tests.Listed"));
+  r.Add<Shown>("Tests.Listed");  // the name now stands for Shown
+  Component* shownNow = &tw->CreateObject("shownNow").AddComponent<Shown>();
+  ASSERT_EQ(shownNow->type(), r.Find("Tests.Listed"));
+  Component* otherAgain = &tw->CreateObject("otherAgain").AddComponent<Other>();
+  auto has = [](const auto& list, Component* c) {
+    for (auto* x : list)
+      if (x == c) return true;
+    return false;
+  };
+  struct Case { Component* c; bool isShown, isOther; };
+  for (const Case& k : {Case{other, false, true}, Case{too, true, false}, Case{made, true, false},
+                        Case{shownNow, true, false}, Case{otherAgain, false, true}}) {
+    SCOPED_TRACE(k.c->gameObject().name());
+    EXPECT_EQ(has(shown, k.c), k.isShown);
+    EXPECT_EQ(has(others, k.c), k.isOther);
+  }
+  EXPECT_EQ(shown.size(), 3u);
+  EXPECT_EQ(others.size(), 2u);
 }
 
 }  // namespace
