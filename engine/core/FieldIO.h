@@ -61,6 +61,8 @@ class FieldCopier {
     to.Fields(set);
     return set.FirstUnused();
   }
+  // Lets go of the values of the last copy, keeping the room they took.
+  void Release() { kept_.Clear(); }
 
  private:
   class Keeper final : public FieldVisitor {

@@ -133,6 +133,42 @@ void KeepPlan(const Template& t, std::shared_ptr<const TemplatePlan> plan) {
 }
 }  // namespace
 
+namespace {
+// Copiers keep their room between copies (a burst, a dot, a coin: each copy
+// would otherwise allocate it again); a copy made inside another takes a
+// second one. The values of a copy are let go when it ends, as before.
+class CopierLease {
+ public:
+  CopierLease() = default;
+  CopierLease(const CopierLease&) = delete;
+  CopierLease& operator=(const CopierLease&) = delete;
+  ~CopierLease() {
+    if (!held_) return;
+    held_->Release();
+    Spare().push_back(std::move(held_));
+  }
+  FieldCopier& get() {
+    if (!held_) {
+      auto& spare = Spare();
+      if (spare.empty()) {
+        held_ = std::make_unique<FieldCopier>();
+      } else {
+        held_ = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    return *held_;
+  }
+
+ private:
+  static std::vector<std::unique_ptr<FieldCopier>>& Spare() {
+    thread_local std::vector<std::unique_ptr<FieldCopier>> spare;
+    return spare;
+  }
+  std::unique_ptr<FieldCopier> held_;
+};
+}  // namespace
+
 // One load: objects are built first, references resolved after, and only
 // then does anything wake, so Awake sees a complete tree.
 struct SceneLoader::Build final : FieldContext {
@@ -168,7 +204,7 @@ struct SceneLoader::Build final : FieldContext {
   std::vector<const SceneObject*> sources;
   std::vector<size_t> sourceParents;
   std::vector<RefBase> relayed;  // references written while copying, read back by their index
-  FieldCopier copier;
+  CopierLease copier;
   TemplatePlan* plan = nullptr;  // being recorded while building from the JSON
 
   Build(World& w, std::string f) : world(w), file(std::move(f)) {}
@@ -475,7 +511,7 @@ struct SceneLoader::Build final : FieldContext {
     o.AttachComponent(comp);
     const char* unknown = nullptr;
     try {
-      unknown = copier.Copy(from, comp, *this);
+      unknown = copier.get().Copy(from, comp, *this);
     } catch (const FieldError& e) {
       Fail(path, type->name + "." + e.what());
     }

@@ -326,6 +326,64 @@ TEST_F(SceneFiles, ADirectCopyIsTheCopyThroughTheWrittenFormOrTheSameError) {
   EXPECT_EQ(tw->RootObjects().size(), 2u) << "a failed copy leaves nothing behind";
 }
 
+namespace {
+// Holds what a copy's field copier keeps for a while: a shared asset and a list.
+class Holder : public Component {
+ public:
+  std::shared_ptr<DataAsset> asset;
+  std::vector<std::string> words;
+  void Fields(FieldVisitor& v) override {
+    v("asset", asset);
+    v("words", words);
+  }
+};
+// Its copy copies `what` while it wakes: a copy made inside another.
+class CopiesOnAwake : public Component {
+ public:
+  Ref<SceneObject> what;
+  SceneObject* made = nullptr;
+  void Fields(FieldVisitor& v) override { v("what", what); }
+  void Awake() override {
+    if (what && gameObject().name().ends_with("(Clone)")) made = &world().Instantiate(*what);
+  }
+};
+}  // namespace
+
+// Copies one after another and one inside another each get every field, and
+// nothing of a copy's values outlives it.
+TEST_F(SceneFiles, CopiesInTurnAndInsideEachOtherHoldOnlyTheirOwnValues) {
+  ComponentRegistry::Global().Add<Holder>("Tests.Holder");
+  ComponentRegistry::Global().Add<CopiesOnAwake>("Tests.CopiesOnAwake");
+  TestWorld tw;
+  Write("s.asset", R"({"type": "Tests.Settings"})");
+  std::shared_ptr<DataAsset> asset = Resources::SharedAsset("s");  // the library keeps one too
+  SceneObject& a = tw->CreateObject("A");
+  auto& held = a.AddComponent<Holder>();
+  held.asset = asset;
+  held.words = {"one", "two", "three"};
+  SceneObject& b = tw->CreateObject("B");
+  b.AddComponent<Holder>().words = {"four"};
+  SceneObject& n = tw->CreateObject("N");
+  n.AddComponent<CopiesOnAwake>().what = &a;
+  auto wordsOf = [](SceneObject& o) { return o.GetComponent<Holder>()->words; };
+  SceneObject& n2 = tw->Instantiate(n);  // copies A while it wakes
+  SceneObject* inner = n2.GetComponent<CopiesOnAwake>()->made;
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(n2.GetComponent<CopiesOnAwake>()->what.get(), &a);
+  EXPECT_EQ(wordsOf(*inner), held.words);
+  EXPECT_EQ(inner->GetComponent<Holder>()->asset, asset);
+  EXPECT_EQ(asset.use_count(), 4) << "the library's, the test's, A's and the inner copy's";
+  SceneObject& b2 = tw->Instantiate(b);
+  EXPECT_EQ(wordsOf(b2), std::vector<std::string>{"four"});
+  EXPECT_EQ(b2.GetComponent<Holder>()->asset, nullptr);
+  SceneObject& a2 = tw->Instantiate(a);
+  EXPECT_EQ(wordsOf(a2), held.words);
+  EXPECT_EQ(asset.use_count(), 5);
+  tw->DestroyImmediate(a2);
+  tw->DestroyImmediate(*inner);
+  EXPECT_EQ(asset.use_count(), 3);
+}
+
 TEST_F(SceneFiles, TemplatesInNaturalOrderWithPathsFromTheirRoot) {
   Write("Levels/Level10.json", R"({"name": "L10"})");
   Write("Levels/Level2.json", R"({"name": "L2", "components": [{"type": "Mover", "target": "Goal"}],
