@@ -206,11 +206,13 @@ struct SceneLoader::Build final : FieldContext {
   std::vector<RefBase> relayed;  // references written while copying, read back by their index
   CopierLease copier;
   TemplatePlan* plan = nullptr;  // being recorded while building from the JSON
+  // Copying a live subtree: errors name "copy of" its path, made only for an error.
+  const SceneObject* copyOf = nullptr;
 
   Build(World& w, std::string f) : world(w), file(std::move(f)) {}
 
   [[noreturn]] void Fail(const std::string& place, const std::string& what) const {
-    throw ContentError(file + ": " + place + ": " + what);
+    throw ContentError((copyOf ? "copy of " + copyOf->Path() : file) + ": " + place + ": " + what);
   }
 
   void ReadRef(const Json& j, RefBase& ref, RefFinder finder, const char* typeName) override {
@@ -455,17 +457,22 @@ struct SceneLoader::Build final : FieldContext {
   // Builds the copy of `sources` as BuildObject builds the written form
   // Serialize gives (the same objects, calls and order), copying the fields
   // directly.
+  // The path of source `i` from the copy's root, for errors.
+  std::string SourcePath(size_t i) const {
+    std::string path;
+    for (size_t at = i;; at = sourceParents[at]) {
+      path = PathOf("", sources[at]->name()) + path;
+      if (at == 0) break;
+    }
+    return path;
+  }
+
   void CopyTree(Transform* parent) {
-    std::vector<std::string> paths(sources.size());
-    const std::string top;
     for (size_t i = 0; i < sources.size(); ++i) {
       const SceneObject& src = *sources[i];
       const std::string& name = src.name();
-      const std::string& parentPath = i == 0 ? top : paths[sourceParents[i]];
       if (name.size() > kMaxNameLength)
-        Fail(PathOf(parentPath, name).substr(0, 64) + "...",
-             "name: longer than " + std::to_string(kMaxNameLength) + " characters");
-      paths[i] = PathOf(parentPath, name);
+        Fail(SourcePath(i).substr(0, 64) + "...", "name: longer than " + std::to_string(kMaxNameLength) + " characters");
       auto& o = world.AdoptObject(std::make_unique<SceneObject>(world, name));
       o.loading_ = true;
       created.push_back(&o);
@@ -476,12 +483,12 @@ struct SceneLoader::Build final : FieldContext {
       o.SetLayer(src.layer());
       o.activeSelf_ = src.activeSelf();
       o.OnParentChanged();
-      CopyTransform(src.transform(), o, paths[i]);
-      for (auto& c : src.components()) CopyComponent(*c, o, paths[i]);
+      CopyTransform(src.transform(), o, i);
+      for (auto& c : src.components()) CopyComponent(*c, o, i);
     }
   }
 
-  void CopyTransform(const Transform& from, SceneObject& o, const std::string& path) {
+  void CopyTransform(const Transform& from, SceneObject& o, size_t source) {
     NoRefContext none;
     const char* key = "position";
     try {
@@ -496,11 +503,11 @@ struct SceneLoader::Build final : FieldContext {
       FieldTraits<vec3>::Copy(from.localScale(), sc, none);
       o.transform().SetLocalScale(sc);
     } catch (const FieldError& e) {
-      Fail(path, std::string("transform.") + key + ": " + e.what());
+      Fail(SourcePath(source), std::string("transform.") + key + ": " + e.what());
     }
   }
 
-  void CopyComponent(Component& from, SceneObject& o, const std::string& path) {
+  void CopyComponent(Component& from, SceneObject& o, size_t source) {
     const ComponentType* type = from.type();
     auto c = type->create();
     Component& comp = *c;
@@ -513,9 +520,9 @@ struct SceneLoader::Build final : FieldContext {
     try {
       unknown = copier.get().Copy(from, comp, *this);
     } catch (const FieldError& e) {
-      Fail(path, type->name + "." + e.what());
+      Fail(SourcePath(source), type->name + "." + e.what());
     }
-    if (unknown) Fail(path, type->name + ": unknown field '" + unknown + "'");
+    if (unknown) Fail(SourcePath(source), type->name + ": unknown field '" + unknown + "'");
   }
 
   std::filesystem::path TemplateFile(const std::string& name, const std::string& place) const {
@@ -904,7 +911,8 @@ Json SceneLoader::Serialize(const SceneObject& root, std::vector<RefBase>& exter
 
 SceneObject& SceneLoader::Copy(const SceneObject& original, Transform* parent, const vec3* position,
                                const quat* rotation) {
-  Build b(world_, "copy of " + original.Path());
+  Build b(world_, {});
+  b.copyOf = &original;
   SceneObject* root = nullptr;
   b.CollectSources(original, 0, 0);
   b.Finish([&] {

@@ -323,6 +323,17 @@ TEST_F(SceneFiles, ADirectCopyIsTheCopyThroughTheWrittenFormOrTheSameError) {
     tw->DestroyImmediate(a);
     tw->DestroyImmediate(b);
   }
+  // An error below the root names the copy and the place as the written form does.
+  odd.turn = quat(1, 0, 0, 0);
+  odd.size = 0.3f;
+  SceneObject& grandchild = tw->CreateObject("Grandchild", &child.transform());
+  grandchild.SetName(std::string(300, 'g'));
+  std::string direct, written;
+  try { loader.Copy(original, nullptr); } catch (const ContentError& e) { direct = e.what(); }
+  try { loader.CopyThroughJson(original, nullptr); } catch (const ContentError& e) { written = e.what(); }
+  EXPECT_NE(direct.find("copy of /Tpl: /Tpl/Child/ggg"), std::string::npos) << direct;
+  EXPECT_EQ(direct, written);
+  tw->DestroyImmediate(grandchild);
   EXPECT_EQ(tw->RootObjects().size(), 2u) << "a failed copy leaves nothing behind";
 }
 
