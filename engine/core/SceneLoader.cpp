@@ -48,6 +48,7 @@ struct TemplatePlan {
     const Json* json;
     std::string file;   // the file that holds it, for errors
     std::string where;  // object path and type, for errors
+    int8_t enabled = -1;  // its "enabled", read and checked when recorded; -1: none
   };
   struct Step {  // one object, in the order they are built
     std::string name, path;
@@ -578,15 +579,20 @@ struct SceneLoader::Build final : FieldContext {
     where = path + ": " + typeName;
     if (record) record->components.push_back({type, &cj, file, where});
     FillComponent(cj, *type, o, path);
+    if (record && cj.contains("enabled")) record->components.back().enabled = cj["enabled"].get<bool>();
   }
 
-  // A component of a known type, its fields read from `cj` (`where` set).
-  void FillComponent(const Json& cj, const ComponentType& type, SceneObject& o, const std::string& path) {
+  // A component of a known type, its fields read from `cj` (`where` set);
+  // `part`: as recorded, its "enabled" already checked.
+  void FillComponent(const Json& cj, const ComponentType& type, SceneObject& o, const std::string& path,
+                     const TemplatePlan::Part* part = nullptr) {
     const std::string& typeName = type.name;
     auto c = type.create();
     Component& comp = *c;
     comp.type_ = &type;
-    if (cj.contains("enabled")) {
+    if (part) {
+      if (part->enabled >= 0) comp.enabled_ = part->enabled == 1;
+    } else if (cj.contains("enabled")) {
       if (!cj["enabled"].is_boolean()) Fail(path, typeName + ".enabled: expected true or false");
       comp.enabled_ = cj["enabled"].get<bool>();
     }
@@ -630,7 +636,7 @@ struct SceneLoader::Build final : FieldContext {
       for (const TemplatePlan::Part& part : s.components) {
         file = part.file;
         where = part.where;
-        FillComponent(*part.json, *part.type, o, s.path);
+        FillComponent(*part.json, *part.type, o, s.path, &part);
       }
     }
     file = own;
