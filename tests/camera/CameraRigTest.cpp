@@ -56,19 +56,22 @@ struct Rig : ::testing::Test {
     vcam->followOffset = {0, 1, -10};
   }
   vec3 CamPos() const { return cam->transform().position(); }
+  // An extension on the camera that notes its calls into `calls`.
+  Recorder& Record(const char* id, std::vector<Call>& calls) {
+    auto& r = cam->AddComponent<Recorder>();
+    r.id = id;
+    r.calls = &calls;
+    return r;
+  }
 };
 
 // An extension that names its stages is called after those alone, the
 // others as before, still in component order.
 TEST_F(Rig, ExtensionsAreCalledOnlyAfterTheStagesTheyName) {
   std::vector<Call> calls;
-  auto& a = cam->AddComponent<Recorder>();
-  auto& b = cam->AddComponent<Recorder>();
-  auto& c = cam->AddComponent<Recorder>();
-  a.id = "a";
-  b.id = "b";
-  c.id = "c";
-  a.calls = b.calls = c.calls = &calls;
+  auto& a = Record("a", calls);
+  auto& b = Record("b", calls);
+  auto& c = Record("c", calls);
   b.only = CameraExtension::StageBit(CameraStage::Body);
   c.only = CameraExtension::StageBit(CameraStage::Aim) | CameraExtension::StageBit(CameraStage::Finalize);
   tw.Step();
@@ -93,14 +96,9 @@ TEST_F(Rig, ExtensionsAreCalledOnlyAfterTheStagesTheyName) {
 
 TEST_F(Rig, ExtensionsAreCalledAfterEveryStageInComponentOrder) {
   std::vector<Call> calls;
-  auto& a = cam->AddComponent<Recorder>();
-  auto& off = cam->AddComponent<Recorder>();
-  auto& b = cam->AddComponent<Recorder>();
-  a.id = "a";
-  off.id = "off";
-  b.id = "b";
-  a.calls = off.calls = b.calls = &calls;
-  off.SetEnabled(false);
+  Record("a", calls);
+  Record("off", calls).SetEnabled(false);
+  Record("b", calls);
   target->transform().SetPosition({3, 0, 0});
   tw->time().SetTimeScale(0.5);
   tw.Step();
